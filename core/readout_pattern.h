@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "core/instrument_state.h"
 
@@ -16,6 +17,10 @@ enum class ReadoutPattern {
 };
 
 using ReadoutText = FixedText<kReadoutTextCapacity>;
+
+// What a display shows when a cycle has no numeric reading for it (the period of 0 Hz, dBV of
+// no level, a calibration reference of 0, nothing smoothed yet).
+inline constexpr std::string_view kNoReadingText = "----";
 
 // Empty when the value is not finite or its text would not fit a readout.
 std::optional<ReadoutText> formatReadout(double value, ReadoutPattern pattern);
