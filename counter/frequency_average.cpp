@@ -1,0 +1,97 @@
+#include <limits>
+
+#include "core/number_rules.h"
+#include "counter/frequency_steps.h"
+
+namespace {
+
+constexpr int32_t kDefaultAveCount = 30;
+constexpr int32_t kMaxAveCount = 1000;  // FreqRing slots 1..1000
+
+// AVE COUNT from the box by the text-to-number rule, rounded half to even. A text whose value
+// does not fit keeps the previous count; a count outside 1..1000 becomes 30.
+void readAveCount(InstrumentState& state, WindowServices& panel) {
+  if (const auto number = textToNumber(panel.text(PanelElement::Text2))) {
+    if (const auto count = toInt32(*number)) state.AveCount = *count;
+  }
+  if (state.AveCount < 1 || state.AveCount > kMaxAveCount) state.AveCount = kDefaultAveCount;
+}
+
+// A new AVE COUNT starts the average afresh, as a start of capture does: the sum would otherwise
+// hold readings of the old window under the new count. The first cycle of the run has no previous
+// count to compare with.
+void restartOnNewAveCount(InstrumentState& state, WindowServices& panel) {
+  if (state.PrevAveCount != 0 && state.AveCount != state.PrevAveCount) {
+    state.FreqSum = 0;
+    state.FreqCount = 0;
+    panel.setBackColor(PanelElement::Label2, kLampDullRed);
+  }
+  state.PrevAveCount = state.AveCount;
+}
+
+void advanceCounters(InstrumentState& state) {
+  state.FreqCount += 1;
+  state.RingIndex += 1;
+  // The level smoothing counts its readings at the same point of the cycle.
+  if (state.SmoothCount < std::numeric_limits<int32_t>::max()) state.SmoothCount += 1;
+  if (state.RingIndex > state.AveCount || state.RingIndex < 1) state.RingIndex = 1;
+}
+
+// Keeps the last AveCount readings: once the average is full, the reading stored AveCount cycles
+// ago leaves the sum and the new one takes its slot. A full average turns the lamp orange while
+// AVE Fr is on.
+void slideWindow(InstrumentState& state, WindowServices& panel) {
+  if (state.FreqCount > state.AveCount) {
+    state.FreqCount = state.AveCount;
+    if (state.AveFreqOn == 1) panel.setBackColor(PanelElement::Label2, kLampOrange);
+    state.FreqSum -= state.FreqRing[state.RingIndex];
+  }
+  state.FreqRing[state.RingIndex] = state.FreqValue;
+}
+
+bool outsideBand(double reading, double average, double tolerance) {
+  return !((1.0 - tolerance) * average <= reading && reading <= (1.0 + tolerance) * average);
+}
+
+// Whether the reading has left the band around the previous average. The band narrows as the
+// frequency rises: 20 % always, 10 % above 80 Hz, 5 % above 300 Hz, 1 % above 990 Hz.
+bool frequencyMoved(double reading, double average) {
+  struct Band {
+    double above;
+    double tolerance;
+  };
+  static constexpr Band kBands[] = {{990, 0.01}, {300, 0.05}, {80, 0.1}};
+  for (const Band& band : kBands) {
+    if (reading > band.above && outsideBand(reading, average, band.tolerance)) return true;
+  }
+  return outsideBand(reading, average, 0.2);
+}
+
+// Autolock: the average starts again from this reading when the input frequency has moved.
+void autolock(InstrumentState& state, WindowServices& panel) {
+  if (state.LockOn != 0 || !frequencyMoved(state.FreqValue, state.FreqAverage)) return;
+  state.FreqCount = 1;
+  state.FreqSum = 0;
+  panel.setBackColor(PanelElement::Label2, kLampDullRed);
+}
+
+// With no reading counted (AVE Fr pressed at the yield point and no restart followed) the sum
+// stays empty and the average keeps its value, so that sum and count go on agreeing.
+void addReading(InstrumentState& state) {
+  if (state.FreqCount == 0) return;
+  state.FreqSum += state.FreqValue;
+  state.FreqAverage = state.FreqSum / state.FreqCount;
+}
+
+}  // namespace
+
+bool averageFrequency(InstrumentState& state, WindowServices& panel) {
+  readAveCount(state, panel);
+  restartOnNewAveCount(state, panel);
+  advanceCounters(state);
+  slideWindow(state, panel);
+  if (!panel.yield()) return false;
+  autolock(state, panel);
+  addReading(state);
+  return true;
+}
