@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/instrument_state.h"
+#include "core/window_services.h"
+
+// The steps of startup that belong to other parts of the instrument, called at their places.
+struct StartupSteps {
+  std::function<bool()> initDevices;  // the input-device check; false: the program has ended
+  std::function<void()> initFft;      // the transform's tables
+  std::function<void()> buildWindowTable;
+};
+
+// Startup, before the panel first shows: LevelPkpk = 1, SplitLength = 16384, lamp black, the
+// device check, the transform's tables, the analysis window, the settings file, then the
+// settings shown on the panel. Returns false when the program ended during startup.
+bool runStartupSequence(InstrumentState& state, WindowServices& panel, const StartupSteps& steps,
+                        const std::string& settingsPath);
+
+// Shows the loaded settings on the panel; an element whose setting is off keeps its look.
+void applySettingsToPanel(const InstrumentState& state, WindowServices& panel);
+
+// EXIT: saves the settings; stops capture and ends the program when capture runs, otherwise
+// closes the main window (an open help window stays until it is closed).
+void pressExitKey(InstrumentState& state, WindowServices& panel, const std::string& settingsPath,
+                  const std::function<void()>& stopCapture);
+
+// The main window is closing (EXIT with capture stopped, or the system's close): stops capture
+// and ends the program when capture runs. Never saves the settings.
+void onMainWindowClosing(InstrumentState& state, WindowServices& panel,
+                         const std::function<void()>& stopCapture);
+
+// Ends the program at once: the data log is closed with every line written so far, then the
+// window system stops every further handler.
+void endProgram(InstrumentState& state, WindowServices& panel);
