@@ -14,6 +14,8 @@ inline constexpr int kFreqRingSize = 1001;      // FreqRing, slots 0..1000
 inline constexpr int kBufferFrames = 4096;
 inline constexpr int kBufferSamples = 2 * kBufferFrames;  // SampleBuffer elements 0..8191
 inline constexpr int kBufferBytes = 2 * kBufferSamples;   // 16384 bytes
+// Every pass over a channel array (extremes, level sums) covers frames 1..8190.
+inline constexpr int kLastChannelFrame = 8190;
 
 // Run-lamp colours, stored as red + 256 * green + 65536 * blue.
 inline constexpr int32_t kLampBlack = 0;
@@ -116,10 +118,14 @@ struct InstrumentState {
   double AveLevel;
   double RmsLevel;
   double LevelValue;
+  double LevelVolts;  // the last readout's smoothed level in volts, before calibration (CAL)
 
   // Level readout.
   double SmoothSum;
   int32_t SmoothCount;
+  double SmoothRing[kFreqRingSize];  // the readings in SmoothSum, SmoothHeld of them
+  int32_t SmoothOldest;              // slot of the oldest reading held
+  int32_t SmoothHeld;                // readings held in SmoothRing
 
   // Window drag.
   int16_t DragStartX;
