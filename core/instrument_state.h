@@ -134,6 +134,7 @@ struct InstrumentState {
   // Data log.
   int16_t LogOn;
   FixedText<kPathTextCapacity> LogFileName;
+  FixedText<kPathTextCapacity> RecallFileName;  // the file RECALL last opened
   std::FILE* LogFile;
   int32_t LogTickCount;
   int32_t LogInterval;
