@@ -7,8 +7,12 @@
 
 namespace {
 
-bool isIgnored(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isIgnored(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Collects the longest leading number of the text, ignored characters dropped.
 class NumberScanner {
@@ -159,6 +163,7 @@ NumberText integerToText(int64_t value) {
   NumberText text{};
   char buffer[24];
   const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec == std::errc()) text.assign(std::string_view(buffer, static_cast<std::size_t>(ptr - buffer)));
+  if (ec == std::errc())
+    text.assign(std::string_view(buffer, static_cast<std::size_t>(ptr - buffer)));
   return text;
 }

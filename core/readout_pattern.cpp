@@ -7,10 +7,14 @@ namespace {
 
 int decimalsOf(ReadoutPattern pattern) {
   switch (pattern) {
-    case ReadoutPattern::Whole: return 0;
-    case ReadoutPattern::OneDecimal: return 1;
-    case ReadoutPattern::TwoDecimals: return 2;
-    case ReadoutPattern::ThreeDecimals: return 3;
+    case ReadoutPattern::Whole:
+      return 0;
+    case ReadoutPattern::OneDecimal:
+      return 1;
+    case ReadoutPattern::TwoDecimals:
+      return 2;
+    case ReadoutPattern::ThreeDecimals:
+      return 3;
   }
   return 0;
 }

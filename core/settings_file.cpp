@@ -17,9 +17,15 @@ constexpr std::size_t kItemLimit = 4096;
 void writeRecord(std::FILE* file, const InstrumentState& state, const SettingField& field) {
   NumberText number{};
   switch (field.kind) {
-    case SettingKind::Int16: number = integerToText(state.*field.int16Field); break;
-    case SettingKind::Int32: number = integerToText(state.*field.int32Field); break;
-    case SettingKind::Real: number = realToText(state.*field.realField); break;
+    case SettingKind::Int16:
+      number = integerToText(state.*field.int16Field);
+      break;
+    case SettingKind::Int32:
+      number = integerToText(state.*field.int32Field);
+      break;
+    case SettingKind::Real:
+      number = realToText(state.*field.realField);
+      break;
     case SettingKind::Text: {
       const auto text = (state.*field.textField).view();
       std::fputc('"', file);
@@ -126,8 +132,11 @@ void storeItem(InstrumentState& state, const SettingField& field, const std::str
     case SettingKind::Int32:
       if (const auto v = toInt32(*value)) state.*field.int32Field = *v;
       break;
-    case SettingKind::Real: state.*field.realField = *value; break;
-    case SettingKind::Text: break;
+    case SettingKind::Real:
+      state.*field.realField = *value;
+      break;
+    case SettingKind::Text:
+      break;
   }
 }
 

@@ -36,7 +36,7 @@ class WindowServices {
   virtual void setText(PanelElement element, std::string_view text) = 0;
   virtual void setVisible(PanelElement element, bool visible) = 0;
   virtual void setBackColor(PanelElement element, int32_t color) = 0;  // red + 256 g + 65536 b
-  virtual std::string text(PanelElement element) = 0;                 // an edit box's text
+  virtual std::string text(PanelElement element) = 0;                  // an edit box's text
 
   // Device list: entries keep their order; selecting one runs the list's selection handler.
   virtual void clearList(PanelElement list) = 0;

@@ -113,9 +113,7 @@ class FakeWindowServices : public WindowServices {
   FileDialogResult openFileDialog(std::string_view filter) override {
     return answer(openAnswers, filter);
   }
-  void openInAssociatedProgram(std::string_view path) override {
-    openedFiles.emplace_back(path);
-  }
+  void openInAssociatedProgram(std::string_view path) override { openedFiles.emplace_back(path); }
   TimeOfDay timeOfDay() override { return clock; }
   void closeMainWindow() override {
     ++closeMainWindowCount;
