@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAudio>
+#include <QByteArray>
+#include <QMediaDevices>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+
+#include "audio/audio_input.h"
+
+class QAudioSource;
+class QIODevice;
+
+// The sound-card input over Qt Multimedia. Devices are the entries of
+// QMediaDevices::audioInputs(), numbered in that order, named by their description. An open
+// device records in push mode into a sink of our own, which copies frames into the
+// handed-over buffer; when 4096 frames are in, the done flag is set and the listener hears of
+// it through the event loop. A watchdog reports a device that stops delivering sound.
+class QtAudioInput : public QObject, public AudioInput {
+ public:
+  // Time allowed past a buffer's own duration before the watchdog reports the device stopped.
+  static constexpr int kWatchdogGraceMs = 1000;
+  // Extra time for the first buffer after opening: the sound server takes up to about a
+  // second to start a recording stream.
+  static constexpr int kStartupGraceMs = 2000;
+  // Recording buffer asked of the sound server, in bytes.
+  static constexpr int kSourceBufferBytes = 65536;
+
+  explicit QtAudioInput(QObject* parent = nullptr);
+  ~QtAudioInput() override;
+
+  int deviceCount() override;
+  std::optional<std::string> deviceName(int index) override;
+  void setListener(AudioInputListener* listener) override;
+  bool open(int index, const WaveFormatRecord& format) override;
+  void addBuffer(WaveHeaderRecord& header) override;
+  void reset() override;
+  void close() override;
+
+ private:
+  class FrameSink;
+
+  void takeFrames(const char* data, int64_t length);
+  void reportFailure(const QString& reason);
+  void onSourceStateChanged(QAudio::State state);
+  void onDevicesChanged();
+  void onWatchdog();
+  void releaseSource();
+
+  QMediaDevices devices_;
+  AudioInputListener* listener_ = nullptr;
+  QAudioSource* source_ = nullptr;
+  FrameSink* sink_ = nullptr;
+  QByteArray deviceId_;
+  uint32_t samplesPerSec_ = 0;
+  // The handed-over buffer; nullptr while the device holds none.
+  WaveHeaderRecord* header_ = nullptr;
+  uint32_t filledBytes_ = 0;
+  bool firstBuffer_ = false;
+  bool failureReported_ = false;
+  // Grows at every reset and close, so that a notification still queued from before is
+  // dropped.
+  uint64_t generation_ = 0;
+  QTimer watchdog_;
+};
