@@ -49,22 +49,28 @@ void slideWindow(InstrumentState& state, WindowServices& panel) {
   state.FreqRing[state.RingIndex] = state.FreqValue;
 }
 
-bool outsideBand(double reading, double average, double tolerance) {
-  return !((1.0 - tolerance) * average <= reading && reading <= (1.0 + tolerance) * average);
+// A band around the previous average A: a reading from low * A to high * A, both included, is
+// the same frequency.
+struct Band {
+  double above;  // applies to readings above this many hertz
+  double low, high;
+};
+
+bool outside(const Band& band, double reading, double average) {
+  return reading > band.above && !(band.low * average <= reading && reading <= band.high * average);
 }
 
 // Whether the reading has left the band around the previous average. The band narrows as the
 // frequency rises: 20 % always, 10 % above 80 Hz, 5 % above 300 Hz, 1 % above 990 Hz.
 bool frequencyMoved(double reading, double average) {
-  struct Band {
-    double above;
-    double tolerance;
-  };
-  static constexpr Band kBands[] = {{990, 0.01}, {300, 0.05}, {80, 0.1}};
+  static constexpr Band kBands[] = {{990, 0.99, 1.01},
+                                    {300, 0.95, 1.05},
+                                    {80, 0.9, 1.1},
+                                    {-std::numeric_limits<double>::infinity(), 0.8, 1.2}};
   for (const Band& band : kBands) {
-    if (reading > band.above && outsideBand(reading, average, band.tolerance)) return true;
+    if (outside(band, reading, average)) return true;
   }
-  return outsideBand(reading, average, 0.2);
+  return false;
 }
 
 // Autolock: the average starts again from this reading when the input frequency has moved.
