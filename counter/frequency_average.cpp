@@ -17,9 +17,9 @@ void readAveCount(InstrumentState& state, WindowServices& panel) {
   if (state.AveCount < 1 || state.AveCount > kMaxAveCount) state.AveCount = kDefaultAveCount;
 }
 
-// A new AVE COUNT starts the average afresh, as a start of capture does: the sum would otherwise
-// hold readings of the old window under the new count. The first cycle of the run has no previous
-// count to compare with.
+// A new AVE COUNT starts the average afresh, as a start of capture does (sum, count and lamp):
+// the sum would otherwise hold readings of the old window under the new count. Before the first
+// cycle since the program started there is no previous count (0) to compare with.
 void restartOnNewAveCount(InstrumentState& state, WindowServices& panel) {
   if (state.PrevAveCount != 0 && state.AveCount != state.PrevAveCount) {
     state.FreqSum = 0;
