@@ -1,6 +1,49 @@
+// tavik-counter: the frequency counter and AC voltmeter with its front panel.
+
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <memory>
+#include <string>
+
+#include "core/instrument_state.h"
+#include "core/program_steps.h"
+#include "counter/analysis_window.h"
+#include "counter/audio_fft.h"
+#include "ui/front_panel.h"
+#include "ui/qt_window_services.h"
+
+namespace {
+
+// The settings file in the user's configuration folder, which is created when missing. If it
+// cannot be made, EXIT later finds no folder and saves nothing, without a message.
+std::string settingsFilePath() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(folder);
+  return QDir(folder).filePath(QStringLiteral("qx7150settings.ini")).toStdString();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("tavik-counter"));
+  TavikCounter::installFontSubstitutes();
+
+  const std::string settingsPath = settingsFilePath();
+  auto state = std::make_unique<InstrumentState>();
+  auto fft = std::make_unique<AudioFFT>();
+  QtWindowServices services;
+  TavikCounter panel(*state, services, nullptr, settingsPath);
+
+  const StartupSteps steps{
+      .initDevices = [] { return true; },
+      .initFft = [&fft] { fft->InitFFT(); },
+      .buildWindowTable = [&state] { BuildWindowTable(*state); },
+  };
+  if (!runStartupSequence(*state, services, steps, settingsPath)) return 0;
+
+  panel.show();
+  panel.activateWindow();
+  return QApplication::exec();
 }

@@ -1,0 +1,304 @@
+#include "ui/front_panel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "audio/capture_restart.h"
+#include "core/program_steps.h"
+#include "counter/counter_keys.h"
+#include "datalog/data_log.h"
+#include "ui/drag_strip.h"
+#include "ui/hot_spot.h"
+#include "ui/key_table.h"
+#include "voltmeter/voltmeter_keys.h"
+
+// The faceplate picture and the icon are compiled into the ui library (ui/faceplate.qrc).
+static void initFaceplateResource() {
+  Q_INIT_RESOURCE(faceplate);
+}
+
+namespace {
+
+// Point sizes of the panel's fonts as pixels at 96 dots per inch, so that the layout is the
+// same whatever the screen's resolution.
+constexpr int kPixels8_25pt = 11;
+constexpr int kPixels9_75pt = 13;
+constexpr int kPixels12pt = 16;
+constexpr int kPixels24pt = 32;
+
+const QColor kAmber(255, 192, 128);
+const QColor kLight(255, 224, 192);
+const QColor kXKeyBack(236, 232, 227);
+
+QFont panelFont(const char* family, int pixelSize, bool bold) {
+  QFont font(QString::fromLatin1(family));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+QFont defaultFont() {
+  return panelFont("MS Sans Serif", kPixels8_25pt, false);
+}
+
+enum class FontKind { Default, Readout, UnitCaption };
+
+QFont fontOf(FontKind kind) {
+  switch (kind) {
+    case FontKind::Default:
+      return defaultFont();
+    case FontKind::Readout:
+      return panelFont("Arial", kPixels24pt, false);
+    case FontKind::UnitCaption:
+      return panelFont("MS Sans Serif", kPixels12pt, true);
+  }
+  return defaultFont();
+}
+
+// A text element of the display window. All have an opaque black background.
+struct DisplayPlace {
+  std::string_view controlName;
+  int x, y, width, height;
+  FontKind font;
+  bool amber;  // amber text, else light
+  Qt::Alignment alignment;
+  std::string_view text;
+  bool visible;
+};
+
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
+
+constexpr std::array<DisplayPlace, 15> kDisplayTable{{
+    {"Label36", 96, 40, 161, 33, FontKind::Readout, true, kCentre, "0.0", true},
+    {"Label1", 256, 48, 41, 17, FontKind::UnitCaption, false, kCentre, "Hz", true},
+    {"Label37", 360, 40, 153, 33, FontKind::Readout, true, kCentre, "0.0", true},
+    {"Label23", 512, 48, 33, 17, FontKind::UnitCaption, false, kCentre, "V", true},
+    {"Label38", 88, 82, 65, 17, FontKind::Default, false, kLeft, "Trig level", true},
+    {"Label39", 472, 82, 49, 17, FontKind::Default, false, kRight, "Ave count", true},
+    {"Label5", 72, 104, 57, 17, FontKind::Default, false, kLeft, "Traditional", true},
+    {"Label9", 144, 104, 25, 17, FontKind::Default, false, kLeft, "Set", false},
+    {"Label7", 184, 104, 33, 17, FontKind::Default, false, kLeft, "pkpk", true},
+    {"Label34", 240, 104, 41, 17, FontKind::Default, false, kLeft, "Ave Fr", false},
+    {"Label6", 344, 104, 25, 17, FontKind::Default, false, kLeft, "Lock", false},
+    {"Label8", 400, 104, 41, 17, FontKind::Default, false, kLeft, "Smooth", false},
+    {"Label4", 464, 104, 33, 17, FontKind::Default, false, kLeft, "Left", true},
+    {"Label3", 520, 104, 25, 17, FontKind::Default, false, kLeft, "LOG", false},
+    // The run lamp: a square whose background colour is the state.
+    {"Label2", 301, 104, 10, 10, FontKind::Default, false, kLeft, "", true},
+}};
+
+QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The element the instrument's steps write by this control name, if any.
+std::optional<PanelElement> panelElementNamed(std::string_view name) {
+  using E = PanelElement;
+  for (E e :
+       {E::Label1, E::Label2, E::Label3, E::Label4, E::Label5, E::Label6, E::Label7, E::Label8,
+        E::Label9, E::Label23, E::Label34, E::Label36, E::Label37, E::Text2, E::Text3}) {
+    if (panelElementName(e) == name) return e;
+  }
+  return std::nullopt;
+}
+
+void paint(QWidget* widget, QColor text, QColor back) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::Window, back);
+  palette.setColor(QPalette::Base, back);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void TavikCounter::installFontSubstitutes() {
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}
+
+TavikCounter::TavikCounter(InstrumentState& state, QtWindowServices& services,
+                           CaptureControl* capture, std::string settingsPath, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      services_(services),
+      capture_(capture),
+      settingsPath_(std::move(settingsPath)) {
+  initFaceplateResource();
+  installFontSubstitutes();
+
+  setObjectName(QStringLiteral("TavikCounter"));
+  // A frameless tool window stays out of the taskbar; it still counts as a window whose closing
+  // can end the program.
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_QuitOnClose, true);
+  setWindowTitle(QStringLiteral("Tavik Counter"));
+  setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+  setFixedSize(kPanelWidth, kPanelHeight);
+  setFont(defaultFont());
+  paint(this, Qt::black, Qt::black);
+  faceplate_.load(QStringLiteral(":/faceplate.jpg"));
+
+  buildDisplay();
+  buildEditBoxes();
+  buildKeys();
+  services_.setMainWindow(this);
+
+  timer1_.setObjectName(QStringLiteral("Timer1"));
+  timer1_.setParent(this);
+  timer1_.setInterval(1000);
+  connect(&timer1_, &QTimer::timeout, this, [this] {
+    if (!services_.programEnded()) logTimerTick(state_);
+  });
+  timer1_.start();
+}
+
+void TavikCounter::buildDisplay() {
+  for (const DisplayPlace& place : kDisplayTable) {
+    auto* label = new QLabel(this);
+    label->setObjectName(qs(place.controlName));
+    label->setGeometry(place.x, place.y, place.width, place.height);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(fontOf(place.font));
+    label->setAlignment(place.alignment);
+    label->setText(qs(place.text));
+    paint(label, place.amber ? kAmber : kLight, Qt::black);
+    label->setVisible(place.visible);
+    if (const auto element = panelElementNamed(place.controlName)) {
+      services_.addLabel(*element, label);
+    }
+  }
+}
+
+void TavikCounter::buildEditBoxes() {
+  // Text2 (AVE COUNT) comes first in the tab order, then Text3 (trig level).
+  const struct {
+    PanelElement element;
+    int x, y;
+    const char* text;
+  } boxes[] = {{PanelElement::Text2, 528, 80, "30"}, {PanelElement::Text3, 56, 80, "2"}};
+  QLineEdit* previous = nullptr;
+  for (const auto& box : boxes) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(qs(panelElementName(box.element)));
+    edit->setGeometry(box.x, box.y, 33, 19);
+    edit->setFrame(false);
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFont(defaultFont());
+    edit->setText(QString::fromLatin1(box.text));
+    paint(edit, kLight, Qt::black);
+    services_.addEditBox(box.element, edit);
+    if (previous != nullptr) setTabOrder(previous, edit);
+    previous = edit;
+  }
+}
+
+void TavikCounter::buildKeys() {
+  for (const KeyPlace& key : kKeyTable) {
+    auto* spot = new HotSpot(this);
+    spot->setObjectName(qs(key.controlName));
+    spot->setGeometry(key.x, key.y, key.width, key.height);
+    connect(spot, &HotSpot::clicked, this, [this, operation = keyOperation(key.controlName)] {
+      if (!services_.programEnded()) operation();
+    });
+  }
+
+  // EXIT: the "X" on the metal, 21.33 pixels from the top.
+  auto* exitKey = new HotSpot(this);
+  exitKey->setObjectName(QStringLiteral("Label10"));
+  exitKey->setGeometry(576, 21, 9, 17);
+  exitKey->setFont(panelFont("MS Sans Serif", kPixels9_75pt, true));
+  exitKey->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  exitKey->setText(QStringLiteral("X"));
+  paint(exitKey, QApplication::palette().color(QPalette::ButtonText), kXKeyBack);
+  connect(exitKey, &HotSpot::clicked, this, [this] {
+    if (services_.programEnded()) return;
+    pressExitKey(state_, services_, settingsPath_, [this] { stopCapture(); });
+  });
+
+  auto* strip = new DragStrip(state_, this);
+  strip->setObjectName(QStringLiteral("Label35"));
+  strip->setGeometry(kTitleStripX, kTitleStripY, kTitleStripWidth, kTitleStripHeight);
+}
+
+std::function<void()> TavikCounter::keyOperation(std::string_view name) {
+  InstrumentState& s = state_;
+  WindowServices& w = services_;
+  const std::array<std::pair<std::string_view, std::function<void()>>, 22> keys{{
+      {"Label11",
+       [this, &s, &w] {
+         pressTraditionalKey(s, w);
+         restartCapture();
+       }},
+      {"Label12",
+       [this, &s, &w] {
+         pressLfKey(s, w);
+         restartCapture();
+       }},
+      {"Label13",
+       [this, &s, &w] {
+         pressFftKey(s, w);
+         restartCapture();
+       }},
+      {"Label14", [&s, &w] { pressHzMsKey(s, w); }},
+      {"Label15", [this] { startCapture(); }},
+      {"Label16", [this] { stopCapture(); }},
+      {"Label17", [&s, &w] { pressLeftRightKey(s, w); }},
+      {"Label18", [&s, &w] { pressStartLogKey(s, w); }},
+      {"Label19", [&s, &w] { pressEndLogKey(s, w); }},
+      {"Label20", [&s, &w] { pressRecallKey(s, w); }},
+      {"Label21", [&s, &w] { pressCalKey(s, w); }},
+      {"Label22", [&s, &w] { pressResetKey(s, w); }},
+      {"Label24", [&s] { pressIntegerReadoutKey(s); }},
+      {"Label25", [&s, &w] { pressAveFrKey(s, w); }},
+      {"Label26", [&s, &w] { pressLockKey(s, w); }},
+      {"Label27", [&s, &w] { pressPkpkKey(s, w); }},
+      {"Label28", [&s, &w] { pressRmsKey(s, w); }},
+      {"Label29", [&s, &w] { pressAveKey(s, w); }},
+      {"Label30", [this] { emit helpRequested(); }},
+      {"Label31", [&s, &w] { pressVoltsKey(s, w); }},
+      {"Label32", [&s, &w] { pressDbvKey(s, w); }},
+      {"Label33", [&s, &w] { pressSmoothKey(s, w); }},
+  }};
+  for (const auto& [controlName, operation] : keys) {
+    if (controlName == name) return operation;
+  }
+  return [] {};
+}
+
+void TavikCounter::startCapture() {
+  if (capture_ != nullptr) capture_->startCapture();
+}
+
+void TavikCounter::stopCapture() {
+  if (capture_ != nullptr) capture_->stopCapture();
+}
+
+void TavikCounter::restartCapture() {
+  if (capture_ != nullptr) ::restartCapture(*capture_, services_);
+}
+
+void TavikCounter::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+  painter.drawPixmap(0, 0, faceplate_);
+}
+
+void TavikCounter::closeEvent(QCloseEvent* event) {
+  if (!services_.programEnded()) {
+    onMainWindowClosing(state_, services_, [this] { stopCapture(); });
+  }
+  event->accept();
+}

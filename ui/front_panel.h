@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "audio/capture_control.h"
+#include "core/instrument_state.h"
+#include "ui/qt_window_services.h"
+
+// The instrument's front panel, the main window: a frameless 610 x 307 window showing the
+// faceplate picture, with an invisible hot spot over every drawn key, the readouts, captions,
+// indicators and run lamp in the display window, the two edit boxes, the drag strip over the
+// title line and the one-second timer Timer1. Every child carries its control name as its
+// object name ("Label15", "Text2", ...).
+//
+// The panel owns nothing of the measurement: it holds the record, the window services and the
+// capture control it is given, and each key calls the instrument's own step for it. Without a
+// capture control (nullptr) the keys that start or stop capture do only their other work.
+class TavikCounter : public QWidget {
+  Q_OBJECT
+
+ public:
+  TavikCounter(InstrumentState& state, QtWindowServices& services, CaptureControl* capture,
+               std::string settingsPath, QWidget* parent = nullptr);
+
+  // The panel's fonts "Arial" and "MS Sans Serif" drawn with Liberation Sans, which has the
+  // same metrics. The constructor installs them; calling again changes nothing.
+  static void installFontSubstitutes();
+
+ signals:
+  // The Help key (Label30): the help and configuration window should open.
+  void helpRequested();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  // Closing by EXIT or by the system: stops capture and ends the program when capture runs;
+  // never saves the settings.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildDisplay();
+  void buildEditBoxes();
+  void buildKeys();
+  std::function<void()> keyOperation(std::string_view controlName);
+  void startCapture();
+  void stopCapture();
+  void restartCapture();
+
+  InstrumentState& state_;
+  QtWindowServices& services_;
+  CaptureControl* capture_;
+  std::string settingsPath_;
+  QPixmap faceplate_;
+  QTimer timer1_;
+};
