@@ -86,7 +86,6 @@ bool QtAudioInput::open(int index, const WaveFormatRecord& format) {
   if (!device.isFormatSupported(wanted)) return false;
 
   source_ = new QAudioSource(device, wanted, this);
-  source_->setBufferSize(kSourceBufferBytes);
   connect(source_, &QAudioSource::stateChanged, this, &QtAudioInput::onSourceStateChanged);
   sink_ = new FrameSink(*this);
   sink_->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -112,6 +111,9 @@ void QtAudioInput::addBuffer(WaveHeaderRecord& header) {
   const int64_t bufferMs = (int64_t{frames} * 1000 + samplesPerSec_ - 1) / samplesPerSec_;
   const int64_t limitMs = bufferMs + kWatchdogGraceMs + (firstBuffer_ ? kStartupGraceMs : 0);
   watchdog_.start(static_cast<int>(std::min<int64_t>(limitMs, 3'600'000)));
+  // The device list's change signal does not come with every sound server, so every hand-over
+  // also looks for the open device.
+  onDevicesChanged();
 }
 
 void QtAudioInput::reset() {
@@ -186,11 +188,15 @@ void QtAudioInput::onSourceStateChanged(QAudio::State state) {
 }
 
 void QtAudioInput::onDevicesChanged() {
-  if (source_ == nullptr) return;
+  if (source_ != nullptr && !openDevicePresent()) {
+    reportFailure(QStringLiteral("Wave input device was removed."));
+  }
+}
+
+bool QtAudioInput::openDevicePresent() const {
   const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-  const bool present = std::any_of(inputs.begin(), inputs.end(),
-                                   [this](const QAudioDevice& d) { return d.id() == deviceId_; });
-  if (!present) reportFailure(QStringLiteral("Wave input device was removed."));
+  return std::any_of(inputs.begin(), inputs.end(),
+                     [this](const QAudioDevice& d) { return d.id() == deviceId_; });
 }
 
 void QtAudioInput::onWatchdog() {

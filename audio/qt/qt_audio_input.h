@@ -22,11 +22,9 @@ class QtAudioInput : public QObject, public AudioInput {
  public:
   // Time allowed past a buffer's own duration before the watchdog reports the device stopped.
   static constexpr int kWatchdogGraceMs = 1000;
-  // Extra time for the first buffer after opening: the sound server takes up to about a
-  // second to start a recording stream.
-  static constexpr int kStartupGraceMs = 2000;
-  // Recording buffer asked of the sound server, in bytes.
-  static constexpr int kSourceBufferBytes = 65536;
+  // Extra time for the first buffer after opening, while the sound server starts the
+  // recording stream.
+  static constexpr int kStartupGraceMs = 1000;
 
   explicit QtAudioInput(QObject* parent = nullptr);
   ~QtAudioInput() override;
@@ -46,6 +44,7 @@ class QtAudioInput : public QObject, public AudioInput {
   void reportFailure(const QString& reason);
   void onSourceStateChanged(QAudio::State state);
   void onDevicesChanged();
+  bool openDevicePresent() const;
   void onWatchdog();
   void releaseSource();
 
