@@ -24,7 +24,7 @@ class QtAudioInput : public QObject, public AudioInput {
   static constexpr int kWatchdogGraceMs = 1000;
   // Extra time for the first buffer after opening, while the sound server starts the
   // recording stream.
-  static constexpr int kStartupGraceMs = 1000;
+  static constexpr int kStartupGraceMs = 2000;
 
   explicit QtAudioInput(QObject* parent = nullptr);
   ~QtAudioInput() override;

@@ -1,0 +1,179 @@
+// The instrument on a real sound input: a private sound server whose virtual microphone hears a
+// 1000 Hz tone at half scale on both channels, captured through Qt Multimedia.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "audio/capture_engine.h"
+#include "audio/capture_restart.h"
+#include "audio/device_list.h"
+#include "audio/qt/qt_audio_input.h"
+#include "core/program_steps.h"
+#include "counter/analysis_window.h"
+#include "counter/counter_keys.h"
+#include "support/fake_window_services.h"
+
+namespace {
+
+const std::string kScripts = std::string(TAVIK_SOURCE_DIR) + "/scripts/";
+
+// A recording panel whose yield runs the Qt event loop, as the instrument's own does.
+class EventLoopPanel : public FakeWindowServices {
+ public:
+  bool yield() override {
+    QCoreApplication::processEvents();
+    return FakeWindowServices::yield();
+  }
+};
+
+class SoundServerCapture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The server goes with this process even if the test dies.
+    const std::string start = kScripts + "pulse-start " + std::to_string(getpid());
+    FILE* out = popen(start.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char line[1024];
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+      // Lines of the form: export NAME='value'
+      std::string text(line);
+      const auto eq = text.find('=');
+      if (text.rfind("export ", 0) != 0 || eq == std::string::npos) continue;
+      const std::string name = text.substr(7, eq - 7);
+      std::string value = text.substr(eq + 1);
+      while (!value.empty() && (value.back() == '\n' || value.back() == '\'')) value.pop_back();
+      if (!value.empty() && value.front() == '\'') value.erase(0, 1);
+      setenv(name.c_str(), value.c_str(), 1);
+      if (name == "TAVIK_PULSE_DIR") serverDir_ = value;
+    }
+    ASSERT_EQ(pclose(out), 0);
+    ASSERT_FALSE(serverDir_.empty());
+
+    tonePid_ = fork();
+    ASSERT_GE(tonePid_, 0);
+    if (tonePid_ == 0) {
+      const std::string tone = kScripts + "pulse-tone";
+      execl(tone.c_str(), tone.c_str(), "1000", "0.5", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Until the player has joined, the virtual microphone delivers sound in blocks of seconds.
+    ASSERT_EQ(std::system((kScripts + "pulse-settle").c_str()), 0);
+    static int argc = 1;
+    static char name[] = "audio_qt_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = new QCoreApplication(argc, argv);
+  }
+
+  static void TearDownTestSuite() {
+    if (tonePid_ > 0) {
+      kill(tonePid_, SIGTERM);
+      waitpid(tonePid_, nullptr, 0);
+    }
+    if (!serverDir_.empty()) {
+      const std::string stop = kScripts + "pulse-stop '" + serverDir_ + "'";
+      EXPECT_EQ(std::system(stop.c_str()), 0);
+    }
+  }
+
+  // Starts the instrument as the program does, on the virtual microphone.
+  void SetUp() override {
+    const StartupSteps steps{
+        .initDevices = [this] { return InitDevices(input, panel); },
+        .initFft = [this] { fft.InitFFT(); },
+        .buildWindowTable = [this] { BuildWindowTable(*state); },
+    };
+    ASSERT_TRUE(runStartupSequence(*state, panel, steps, serverDir_ + "/no-settings.ini"));
+    state->DeviceId = -1;
+    for (int d = 0; d < input.deviceCount(); ++d) {
+      if (input.deviceName(d) == "Virtual microphone") state->DeviceId = d;
+    }
+    ASSERT_GE(state->DeviceId, 0);
+  }
+
+  // Runs the event loop until `done` holds or `ms` have passed.
+  static bool runUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > ms) return false;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+  }
+
+  std::unique_ptr<InstrumentState> state = std::make_unique<InstrumentState>();
+  AudioFFT fft;
+  EventLoopPanel panel;
+  QtAudioInput input;
+  CaptureEngine engine{input, *state, fft, panel};
+
+  static inline std::string serverDir_;
+  static inline pid_t tonePid_ = -1;
+  static inline QCoreApplication* app_ = nullptr;
+};
+
+TEST_F(SoundServerCapture, StartReadsTheTonesFrequencyAndLevel) {
+  // 1000 Hz falls between the bins of 44100 / 16384 Hz at 998.6 and 1001.3.
+  const std::set<std::string> bins = {"1001.3", "998.6"};
+  engine.startCapture();
+  ASSERT_TRUE(engine.capturing());
+
+  EXPECT_TRUE(runUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; }, 2000))
+      << "frequency display: " << panel.shown(PanelElement::Label36);
+  // Half scale peak to peak (about 32767 counts) on the voltmeter's scale.
+  const double millivolts = std::atof(panel.shown(PanelElement::Label37).c_str());
+  EXPECT_NEAR(millivolts, 682, 3) << "level display: " << panel.shown(PanelElement::Label37);
+  EXPECT_EQ(panel.shown(PanelElement::Label23), "mV");
+  EXPECT_TRUE(panel.messages.empty());
+
+  engine.stopCapture();
+  EXPECT_FALSE(engine.capturing());
+  EXPECT_EQ(panel.backColor(PanelElement::Label2), kLampBlack);
+}
+
+TEST_F(SoundServerCapture, TheLfKeyReopensAtTheLowRateAndNarrowsTheBins) {
+  // Bins of 11025 / 16384 Hz: 999.9 and its neighbours.
+  const std::set<std::string> bins = {"999.3", "999.9", "1000.6"};
+  engine.startCapture();
+  ASSERT_TRUE(runUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
+
+  pressLfKey(*state, panel);
+  restartCapture(engine, panel);
+  EXPECT_EQ(state->WaveFormat.samplesPerSec, 11025u);
+  ASSERT_TRUE(engine.capturing());
+
+  EXPECT_TRUE(runUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; }, 3000))
+      << "frequency display: " << panel.shown(PanelElement::Label36);
+  engine.stopCapture();
+  EXPECT_TRUE(panel.messages.empty());
+}
+
+TEST_F(SoundServerCapture, ASilencedDeviceStopsCaptureWithAMessage) {
+  engine.startCapture();
+  ASSERT_TRUE(runUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
+
+  // The server stops the virtual microphone: no more sound reaches the instrument.
+  ASSERT_EQ(std::system("pactl suspend-source tavik_mic 1"), 0);
+  const bool stopped = runUntil([&] { return !engine.capturing(); }, 4000);
+  ASSERT_EQ(std::system("pactl suspend-source tavik_mic 0"), 0);
+
+  EXPECT_TRUE(stopped);
+  ASSERT_EQ(panel.messages.size(), 1u);
+  EXPECT_EQ(panel.messages[0].text, "Wave input device stopped delivering sound.");
+  EXPECT_EQ(panel.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(panel.backColor(PanelElement::Label2), kLampBlack);
+}
+
+}  // namespace
