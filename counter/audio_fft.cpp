@@ -75,11 +75,11 @@ struct Lanes {
   [[gnu::always_inline]] static Reals toReals(const From& v, std::index_sequence<I...>) {
     return Reals{static_cast<double>(v[I])...};
   }
-  [[gnu::always_inline]] static Reals widen(const Imags& v) { return toReals(v); }
   template <typename From>
   [[gnu::always_inline]] static Reals toReals(const From& v) {
     return toReals(v, std::make_index_sequence<L>());
   }
+  [[gnu::always_inline]] static Reals widen(const Imags& v) { return toReals(v); }
 
   [[gnu::always_inline]] static Twiddle broadcast(double wr, double wi) {
     Twiddle w;
