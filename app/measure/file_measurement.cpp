@@ -1,0 +1,58 @@
+#include "app/measure/file_measurement.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/measure/measuring_instrument.h"
+#include "app/measure/sound_file_reader.h"
+
+namespace {
+
+int fail(std::FILE* err, int status, const std::string& message) {
+  std::fprintf(err, "qx7150-measure: %s\n", message.c_str());
+  return status;
+}
+
+std::string rateProblem(int fileRate, uint32_t instrumentRate, CountingMode mode) {
+  std::string text = "the file's sample rate is " + std::to_string(fileRate) +
+                     " samples/s; the instrument measures at " + std::to_string(instrumentRate);
+  text += mode == CountingMode::LowFrequency ? " in LF mode" : " (11025 with --mode lf)";
+  return text;
+}
+
+}  // namespace
+
+int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* err) {
+  SoundFileReader reader;
+  std::string error;
+  if (!reader.open(options.inputPath, error)) return fail(err, kExitUnreadable, error);
+
+  auto instrument = std::make_unique<MeasuringInstrument>(options);
+  if (static_cast<uint32_t>(reader.sampleRate()) != instrument->sampleRate()) {
+    return fail(err, kExitUsage,
+                rateProblem(reader.sampleRate(), instrument->sampleRate(), options.mode));
+  }
+
+  std::array<int16_t, kBufferSamples> frames{};
+  int64_t startFrame = 0;
+  int64_t cycles = 0;
+  while (!options.cycles || cycles < *options.cycles) {
+    if (reader.readFrames(frames) < kBufferFrames) break;
+    instrument->measure(frames);
+    if (cycles == 0 && options.header)
+      std::fprintf(out, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
+    std::fprintf(out, "%s\n", instrument->line(startFrame).c_str());
+    startFrame += kBufferFrames;
+    ++cycles;
+  }
+  if (cycles == 0) {
+    return fail(err, kExitUnreadable,
+                "the file holds less than one buffer of 4096 frames; nothing measured: " +
+                    options.inputPath);
+  }
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    return fail(err, kExitUnreadable, "the readings could not be written");
+  }
+  return kExitMeasured;
+}

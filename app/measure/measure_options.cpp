@@ -1,0 +1,232 @@
+#include "app/measure/measure_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int32_t kMaxAveCount = 1000;  // the averaging ring's slots
+
+// A whole decimal number with nothing before or after it; empty otherwise.
+std::optional<int64_t> wholeInteger(std::string_view text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// A finite decimal number ("." as point, optional exponent) with nothing before or after it.
+std::optional<double> wholeReal(std::string_view text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string badNumber(std::string_view option, std::string_view value, std::string_view want) {
+  return "bad number for " + std::string(option) + ": \"" + std::string(value) + "\" (" +
+         std::string(want) + ")";
+}
+
+// Applies one option that takes a value; returns the error line, empty when it was good.
+using ValueOption = std::function<std::string(MeasureOptions&, std::string_view)>;
+
+const std::map<std::string_view, ValueOption>& valueOptions() {
+  static const std::map<std::string_view, ValueOption> table = {
+      {"--mode",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         if (v == "fft") {
+           o.mode = CountingMode::Fft;
+         } else if (v == "lf") {
+           o.mode = CountingMode::LowFrequency;
+         } else if (v == "traditional") {
+           o.mode = CountingMode::Traditional;
+         } else {
+           return "unknown mode \"" + std::string(v) + "\" (fft, lf or traditional)";
+         }
+         return {};
+       }},
+      {"--level",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         if (v == "pkpk") {
+           o.level = LevelType::PeakToPeak;
+         } else if (v == "rms") {
+           o.level = LevelType::Rms;
+         } else if (v == "ave") {
+           o.level = LevelType::Average;
+         } else {
+           return "unknown level type \"" + std::string(v) + "\" (pkpk, rms or ave)";
+         }
+         return {};
+       }},
+      {"--ave",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto n = wholeInteger(v);
+         if (!n || *n < 1 || *n > kMaxAveCount) return badNumber("--ave", v, "a count 1..1000");
+         o.aveCount = static_cast<int32_t>(*n);
+         return {};
+       }},
+      {"--cal",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto volts = wholeReal(v);
+         if (!volts || *volts <= 0) return badNumber("--cal", v, "a reference above 0 volts");
+         o.calReference = *volts;
+         return {};
+       }},
+      {"--trig",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto percent = wholeReal(v);
+         if (!percent || *percent < 1 || *percent > 100) {
+           return badNumber("--trig", v, "a trigger level 1..100 %");
+         }
+         o.trigText = std::string(v);
+         return {};
+       }},
+      {"--cycles",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto n = wholeInteger(v);
+         if (!n || *n < 1) return badNumber("--cycles", v, "a count of 1 or more");
+         o.cycles = *n;
+         return {};
+       }},
+      {"--device",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto n = wholeInteger(v);
+         if (!n || *n < 0 || *n > INT32_MAX) return badNumber("--device", v, "a device number");
+         o.device = static_cast<int32_t>(*n);
+         return {};
+       }},
+  };
+  return table;
+}
+
+using FlagOption = std::function<void(MeasureOptions&)>;
+
+const std::map<std::string_view, FlagOption>& flagOptions() {
+  static const std::map<std::string_view, FlagOption> table = {
+      {"--right", [](MeasureOptions& o) { o.rightChannel = true; }},
+      {"--dbv", [](MeasureOptions& o) { o.dbv = true; }},
+      {"--period", [](MeasureOptions& o) { o.period = true; }},
+      {"--integer", [](MeasureOptions& o) { o.integer = true; }},
+      {"--lock", [](MeasureOptions& o) { o.lock = true; }},
+      {"--smooth", [](MeasureOptions& o) { o.smooth = true; }},
+      {"--no-header", [](MeasureOptions& o) { o.header = false; }},
+  };
+  return table;
+}
+
+ParsedOptions failure(std::string error) {
+  return ParsedOptions{std::nullopt, std::move(error)};
+}
+
+// The options that ask for information instead of a measurement; with several, the first
+// in this order wins.
+std::optional<MeasureOptions::Action> informationAction(std::string_view name) {
+  using A = MeasureOptions::Action;
+  if (name == "--help" || name == "-h") return A::Help;
+  if (name == "--version") return A::Version;
+  if (name == "--list-devices") return A::ListDevices;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParsedOptions parseMeasureOptions(std::span<const std::string_view> args) {
+  MeasureOptions options;
+  std::optional<MeasureOptions::Action> information;
+  bool deviceGiven = false;
+  std::optional<std::string_view> input;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') {
+      if (input) return failure("more than one input file: \"" + std::string(arg) + "\"");
+      input = arg;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const auto info = informationAction(name);
+    const auto flag = flagOptions().find(name);
+    if (info || flag != flagOptions().end()) {
+      if (equals != std::string_view::npos) {
+        return failure("option " + std::string(name) + " takes no value");
+      }
+      if (info) {
+        if (!information || *info < *information) information = info;
+      } else {
+        flag->second(options);
+      }
+      continue;
+    }
+    const auto valued = valueOptions().find(name);
+    if (valued == valueOptions().end()) {
+      return failure("unknown option \"" + std::string(arg) + "\" (see --help)");
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return failure("option " + std::string(name) + " needs a value");
+    }
+    if (std::string error = valued->second(options, value); !error.empty()) {
+      return failure(std::move(error));
+    }
+    if (name == "--device") deviceGiven = true;
+  }
+  if (information) {
+    options.action = *information;
+    return ParsedOptions{options, {}};
+  }
+  if (deviceGiven) {
+    if (input) return failure("give either a sound file or --device, not both");
+    options.action = MeasureOptions::Action::MeasureDevice;
+    return ParsedOptions{options, {}};
+  }
+  if (!input) return failure("no sound file given (see --help)");
+  options.inputPath = std::string(*input);
+  return ParsedOptions{options, {}};
+}
+
+std::string_view measureUsageText() {
+  return R"(Usage: qx7150-measure [options] FILE      (FILE "-": the standard input)
+       qx7150-measure [options] --device N
+       qx7150-measure --list-devices
+
+Measures a sound file (WAV, FLAC, AIFF, Ogg and the other formats libsndfile reads) or a live
+sound-card input with the Tavik frequency counter and AC voltmeter, and prints one line per
+measurement cycle of 4096 frames: the frequency readout, the level readout and the time in
+seconds from the start of the input, as the instrument's data log writes them. An incomplete
+last buffer of a file is not measured. A mono file feeds both channels. The file must be at
+44100 samples/s (11025 with --mode lf).
+
+Options (each one is the front panel's key or box of the same name):
+  --mode fft|lf|traditional  counting mode (default fft)
+  --right                    measure the right channel (default left)
+  --level pkpk|rms|ave       level type (default pkpk)
+  --dbv                      level in dBV (default V, or mV below 1 V)
+  --period                   show the period in ms or us instead of the frequency
+  --integer                  integer frequency readout
+  --ave N                    average the frequency over N readings (AVE Fr, AVE COUNT 1..1000)
+  --lock                     lock the average (no restart when the frequency moves)
+  --smooth                   smooth the level
+  --cal V                    calibrate: V volts read as 1 V (CAL)
+  --trig P                   trigger level in percent, 1..100 (default 2)
+  --no-header                leave out the header line "Frequency, Level, Time"
+  --device N                 measure sound-card input N instead of a file
+  --cycles N                 stop after N cycles (default: the whole file, or until stopped)
+  --list-devices             list the sound-card inputs with their numbers
+  --help                     show this text
+  --version                  show the program's version
+
+Exit status: 0 measured, 1 the input could not be read, 2 a wrong command line or a sample
+rate the instrument does not measure at.
+)";
+}

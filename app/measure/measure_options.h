@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The counting mode, as the panel's FFT, LF and Traditional keys select it.
+enum class CountingMode { Fft, LowFrequency, Traditional };
+
+// The level type, as the panel's PKPK, RMS and AVE keys select it.
+enum class LevelType { PeakToPeak, Rms, Average };
+
+// What the command line asks of qx7150-measure. Each setting is the panel's key or box of the
+// same name; what is not given stays as the instrument's factory state.
+struct MeasureOptions {
+  // The information actions in the order in which one wins over another.
+  enum class Action { MeasureFile, MeasureDevice, Help, Version, ListDevices };
+  Action action = Action::MeasureFile;
+
+  std::string inputPath;          // MeasureFile; "-" is the standard input
+  int32_t device = 0;             // MeasureDevice
+  std::optional<int64_t> cycles;  // stop after this many cycles
+
+  CountingMode mode = CountingMode::Fft;
+  bool rightChannel = false;  // L/R
+  LevelType level = LevelType::PeakToPeak;
+  bool dbv = false;                 // dBV
+  bool period = false;              // Hz/ms
+  bool integer = false;             // the integer readout key
+  std::optional<int32_t> aveCount;  // AVE Fr on, with this AVE COUNT
+  bool lock = false;
+  bool smooth = false;
+  std::optional<double> calReference;  // CAL on, with this reference in volts
+  std::string trigText = "2";          // the trig level box
+  bool header = true;
+};
+
+// The AVE COUNT box's text when AVE Fr is not asked for.
+inline constexpr std::string_view kFactoryAveCountText = "30";
+
+// The options, or the one line that tells what is wrong with the command line.
+struct ParsedOptions {
+  std::optional<MeasureOptions> options;
+  std::string error;
+};
+
+// Reads the arguments after the program's name. Options take their value as the next
+// argument or after "=" ("--ave 8", "--ave=8").
+ParsedOptions parseMeasureOptions(std::span<const std::string_view> args);
+
+// The text --help prints.
+std::string_view measureUsageText();
+
+// Exit status of qx7150-measure.
+inline constexpr int kExitMeasured = 0;
+inline constexpr int kExitUnreadable = 1;  // the input could not be read or measured
+inline constexpr int kExitUsage = 2;       // a wrong command line, or a rate not measured at

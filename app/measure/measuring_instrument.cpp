@@ -1,0 +1,105 @@
+#include "app/measure/measuring_instrument.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "audio/measurement_cycle.h"
+#include "core/number_rules.h"
+#include "counter/analysis_window.h"
+#include "counter/counter_keys.h"
+#include "voltmeter/voltmeter_keys.h"
+
+namespace {
+
+constexpr uint32_t kRateNormal = 44100;
+constexpr uint32_t kRateLowFrequency = 11025;
+
+void applyCountingMode(CountingMode mode, InstrumentState& state, WindowServices& panel) {
+  switch (mode) {
+    case CountingMode::Fft:
+      pressFftKey(state, panel);
+      break;
+    case CountingMode::LowFrequency:
+      pressLfKey(state, panel);
+      break;
+    case CountingMode::Traditional:
+      pressTraditionalKey(state, panel);
+      break;
+  }
+}
+
+void applyLevelType(LevelType level, InstrumentState& state, WindowServices& panel) {
+  switch (level) {
+    case LevelType::PeakToPeak:
+      pressPkpkKey(state, panel);
+      break;
+    case LevelType::Rms:
+      pressRmsKey(state, panel);
+      break;
+    case LevelType::Average:
+      pressAveKey(state, panel);
+      break;
+  }
+}
+
+void applyOptions(const MeasureOptions& o, InstrumentState& state, WindowServices& panel) {
+  applyCountingMode(o.mode, state, panel);
+  if (o.rightChannel) pressLeftRightKey(state, panel);
+  applyLevelType(o.level, state, panel);
+  if (o.dbv) pressDbvKey(state, panel);
+  if (o.period) pressHzMsKey(state, panel);
+  if (o.integer) pressIntegerReadoutKey(state);
+  if (o.aveCount) {
+    pressAveFrKey(state, panel);
+    panel.setText(PanelElement::Text2, integerToText(*o.aveCount).view());
+  }
+  if (o.lock) pressLockKey(state, panel);
+  if (o.smooth) pressSmoothKey(state, panel);
+  if (o.calReference) {
+    // CAL takes the present level as its reference; here the reference is given in volts.
+    state.CalOn = 1;
+    state.CalReference = *o.calReference;
+    panel.setVisible(PanelElement::Label9, true);
+  }
+  panel.setText(PanelElement::Text3, o.trigText);
+}
+
+}  // namespace
+
+MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options) {
+  state_->LevelPkpk = 1;
+  state_->SplitLength = 16384;
+  fft_->InitFFT();
+  BuildWindowTable(*state_);
+  panel_.setText(PanelElement::Text2, kFactoryAveCountText);
+  applyOptions(options, *state_, panel_);
+}
+
+uint32_t MeasuringInstrument::sampleRate() const {
+  return state_->LowFreqMode == 1 ? kRateLowFrequency : kRateNormal;
+}
+
+void MeasuringInstrument::measure(std::span<const int16_t, kBufferSamples> frames) {
+  std::copy(frames.begin(), frames.end(), state_->SampleBuffer);
+  measureSampleBuffer();
+}
+
+void MeasuringInstrument::measureSampleBuffer() {
+  // The silent panel never ends the program, so every cycle runs to its end.
+  runMeasurementCycle(*state_, *fft_, panel_);
+}
+
+std::string MeasuringInstrument::line(int64_t startFrame) const {
+  // Thousandths of a second, rounded half up, in integers so that every run prints the same.
+  const int64_t rate = sampleRate();
+  const int64_t millis = (startFrame * 1000 + rate / 2) / rate;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%" PRId64 ".%03" PRId64, millis / 1000, millis % 1000);
+  std::string text;
+  text.reserve(64);
+  text.append(state_->FreqText.view()).append(", ");
+  text.append(state_->LevelText.view()).append(", ");
+  text.append(seconds);
+  return text;
+}

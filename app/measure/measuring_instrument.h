@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "app/measure/measure_options.h"
+#include "app/measure/silent_window_services.h"
+#include "core/instrument_state.h"
+#include "counter/audio_fft.h"
+
+// The instrument with no panel: the record set up as startup sets it (LevelPkpk = 1,
+// SplitLength = 16384, the transform's tables, the analysis window), the factory texts of the
+// AVE COUNT and trig level boxes, then the options applied through the panel's own keys.
+class MeasuringInstrument {
+ public:
+  explicit MeasuringInstrument(const MeasureOptions& options);
+
+  // The sample rate the instrument measures at in the chosen mode: 44100, or 11025 in LF.
+  uint32_t sampleRate() const;
+
+  // Runs one measurement cycle on 4096 frames, left and right interleaved.
+  void measure(std::span<const int16_t, kBufferSamples> frames);
+  // Runs one measurement cycle on what SampleBuffer already holds (the live input).
+  void measureSampleBuffer();
+
+  // The cycle's line: FreqText, ", ", LevelText, ", ", the buffer's start in seconds with three
+  // decimals.
+  std::string line(int64_t startFrame) const;
+
+  InstrumentState& state() { return *state_; }
+
+ private:
+  std::unique_ptr<InstrumentState> state_ = std::make_unique<InstrumentState>();
+  std::unique_ptr<AudioFFT> fft_ = std::make_unique<AudioFFT>();
+  SilentWindowServices panel_;
+};
+
+// The header line the data log starts with.
+inline constexpr std::string_view kMeasureHeader = "Frequency, Level, Time";

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+struct sf_private_tag;  // libsndfile's SNDFILE
+
+// A sound file read through libsndfile as 16-bit stereo frames, the form the sound card hands
+// the instrument. Other sample formats are converted by libsndfile; a mono file feeds both
+// channels; of a file with more than two channels the first two are read.
+class SoundFileReader {
+ public:
+  SoundFileReader() = default;
+  ~SoundFileReader();
+  SoundFileReader(const SoundFileReader&) = delete;
+  SoundFileReader& operator=(const SoundFileReader&) = delete;
+
+  // Opens `path` ("-" is the standard input). False with `error` set to one line that says
+  // why: no such file, an empty file, not a sound file, or a file with no frames.
+  bool open(const std::string& path, std::string& error);
+
+  int sampleRate() const { return sampleRate_; }
+
+  // Reads up to out.size() / 2 frames into `out`, left and right interleaved. Returns the
+  // frames read: fewer than asked at the end of the file, also of a truncated one.
+  int64_t readFrames(std::span<int16_t> out);
+
+ private:
+  sf_private_tag* file_ = nullptr;
+  int sampleRate_ = 0;
+  int channels_ = 0;
+  std::vector<int16_t> scratch_;  // the file's own frames, before they become stereo
+};
