@@ -6,11 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "audio/capture_engine.h"
+#include "audio/device_list.h"
+#include "audio/qt/qt_audio_input.h"
 #include "core/instrument_state.h"
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "counter/audio_fft.h"
 #include "ui/front_panel.h"
+#include "ui/help_window.h"
 #include "ui/qt_window_services.h"
 
 namespace {
@@ -34,10 +38,14 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<InstrumentState>();
   auto fft = std::make_unique<AudioFFT>();
   QtWindowServices services;
-  TavikCounter panel(*state, services, nullptr, settingsPath);
+  QtAudioInput input;
+  CaptureEngine capture(input, *state, *fft, services);
+  HelpWindowOpener help(input, *state, services);
+  TavikCounter panel(*state, services, &capture, settingsPath);
+  QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
 
   const StartupSteps steps{
-      .initDevices = [] { return true; },
+      .initDevices = [&] { return InitDevices(input, services); },
       .initFft = [&fft] { fft->InitFFT(); },
       .buildWindowTable = [&state] { BuildWindowTable(*state); },
   };
