@@ -195,7 +195,7 @@ void TavikCounter::buildEditBoxes() {
     edit->setGeometry(box.x, box.y, 33, 19);
     edit->setFrame(false);
     edit->setTextMargins(0, 0, 0, 0);
-    edit->setAlignment(Qt::AlignCenter);
+    edit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     edit->setFont(defaultFont());
     edit->setText(QString::fromLatin1(box.text));
     paint(edit, kLight, Qt::black);
