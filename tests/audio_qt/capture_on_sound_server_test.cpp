@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -102,13 +103,15 @@ class SoundServerCapture : public ::testing::Test {
     ASSERT_GE(state->DeviceId, 0);
   }
 
-  // Runs the event loop until `done` holds or `ms` have passed.
+  // Runs the event loop until `done` holds or `ms` have passed, idling between events.
   static bool runUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;  // an event at least every 20 ms, so that the wait below always returns
+    wake.start(20);
     while (!done()) {
       if (clock.elapsed() > ms) return false;
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
   }
