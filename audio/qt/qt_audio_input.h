@@ -17,7 +17,10 @@ class QIODevice;
 // QMediaDevices::audioInputs(), numbered in that order, named by their description. An open
 // device records in push mode into a sink of our own, which copies frames into the
 // handed-over buffer; when 4096 frames are in, the done flag is set and the listener hears of
-// it through the event loop. A watchdog reports a device that stops delivering sound.
+// it through the event loop. The audio source writes into the sink from the event loop of the
+// thread it lives on (the instrument's one thread), a few hundred frames at a time; sound that
+// comes while no buffer is handed over is dropped. A watchdog reports a device that stops
+// delivering sound, and a device that leaves the system's list is reported as removed.
 class QtAudioInput : public QObject, public AudioInput {
  public:
   // Time allowed past a buffer's own duration before the watchdog reports the device stopped.
