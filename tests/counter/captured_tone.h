@@ -8,8 +8,7 @@
 #include "core/instrument_state.h"
 
 // Test fixtures of the frequency counter: a captured buffer holding a synthesised tone, the
-// channel split and trigger thresholds as the measurement cycle makes them, and the analysis
-// window of startup.
+// channel split and trigger thresholds as the measurement cycle makes them.
 namespace captured_tone {
 
 enum class Channel { Left, Right };
@@ -63,14 +62,6 @@ inline void setTriggerThresholds(InstrumentState& state, double trigLevel) {
   const int32_t half = static_cast<int32_t>(std::nearbyint((high - low) / 2.0));
   state.UpperThreshold = static_cast<int32_t>(std::nearbyint(trigLevel / 100 * (high - half)));
   state.LowerThreshold = static_cast<int32_t>(std::nearbyint(trigLevel / 100 * (half - low)));
-}
-
-// The analysis window as startup builds it.
-inline void buildWindow(InstrumentState& state) {
-  for (int i = 1; i < kWindowTableSize; ++i) {
-    state.WindowTable[i] =
-        static_cast<float>(0.54 - 0.54 * std::cos((3.14159 + 3.14159) * i / 16384));
-  }
 }
 
 }  // namespace captured_tone

@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "counter/analysis_window.h"
 #include "counter/captured_tone.h"
 #include "counter/frequency_steps.h"
 
@@ -18,7 +19,7 @@ class FftMeasurement : public ::testing::Test {
  protected:
   void SetUp() override {
     fft->InitFFT();
-    captured_tone::buildWindow(*state);
+    BuildWindowTable(*state);
   }
 
   // Captures the tone and measures it; returns the bin found.
