@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +16,15 @@ constexpr int64_t kScratchFrames = 4096;
 std::string firstLine(const char* text) {
   const std::string message = text != nullptr ? text : "";
   return message.substr(0, message.find('\n'));
+}
+
+// A sample read as -1..1 (full scale of 16 bits: 1/32768 a step) to 16 bits. Samples of more
+// than 16 bits are rounded to the nearest step; floating-point samples beyond full scale clip.
+int16_t toSixteenBits(double sample) {
+  const double scaled = std::nearbyint(sample * 32768.0);
+  if (!(scaled > -32768.0)) return -32768;  // also a NaN sample
+  if (scaled > 32767.0) return 32767;
+  return static_cast<int16_t>(scaled);
 }
 
 // Says what is wrong with a path that libsndfile cannot open, when the file system can tell.
@@ -68,13 +78,13 @@ int64_t SoundFileReader::readFrames(std::span<int16_t> out) {
   int64_t done = 0;
   while (done < wanted) {
     const sf_count_t ask = std::min(kScratchFrames, wanted - done);
-    const sf_count_t got = sf_readf_short(file_, scratch_.data(), ask);
+    const sf_count_t got = sf_readf_double(file_, scratch_.data(), ask);
     if (got <= 0) break;
     for (sf_count_t f = 0; f < got; ++f) {
-      const int16_t* frame = &scratch_[static_cast<std::size_t>(f * channels_)];
+      const double* frame = &scratch_[static_cast<std::size_t>(f * channels_)];
       const std::size_t at = static_cast<std::size_t>(2 * (done + f));
-      out[at] = frame[0];
-      out[at + 1] = channels_ > 1 ? frame[1] : frame[0];
+      out[at] = toSixteenBits(frame[0]);
+      out[at + 1] = toSixteenBits(channels_ > 1 ? frame[1] : frame[0]);
     }
     done += got;
     if (got < ask) break;

@@ -9,7 +9,10 @@
 struct sf_private_tag;  // libsndfile's SNDFILE
 
 // A sound file read through libsndfile as 16-bit stereo frames, the form the sound card hands
-// the instrument. Other sample formats are converted by libsndfile; a mono file feeds both
+// the instrument. Every sample format is read as a fraction of full scale and rounded to 16
+// bits, so a 16-bit file's samples come through unchanged, wider ones are rounded and
+// floating-point ones are scaled (libsndfile's own reading of floats as 16-bit integers would
+// not scale them, and would turn a float file into near silence). A mono file feeds both
 // channels; of a file with more than two channels the first two are read.
 class SoundFileReader {
  public:
@@ -32,5 +35,5 @@ class SoundFileReader {
   sf_private_tag* file_ = nullptr;
   int sampleRate_ = 0;
   int channels_ = 0;
-  std::vector<int16_t> scratch_;  // the file's own frames, before they become stereo
+  std::vector<double> scratch_;  // the file's own frames, before they become stereo
 };
