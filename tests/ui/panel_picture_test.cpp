@@ -42,7 +42,7 @@ TEST_F(PanelTest, AfterStartupThePanelShowsTheFaceplateAndTheSavedReadouts) {
     auto saved = std::make_unique<InstrumentState>();
     saved->AveFreqOn = 1;
     saved->AveCount = 30;
-    saved->FreqText.assign("1000.02");
+    saved->FreqText.assign("1000.1");
     saved->LevelText.assign("707.1");
     saved->TrigLevel = 2;
     saved->LevelRms = 1;
@@ -52,7 +52,7 @@ TEST_F(PanelTest, AfterStartupThePanelShowsTheFaceplateAndTheSavedReadouts) {
   ASSERT_TRUE(runStartupSequence(*state, services, StartupSteps{[] { return true; }, {}, {}},
                                  settingsPath));
   showPanel();
-  EXPECT_EQ(child<QLabel>("Label36")->text(), "1000.02");
+  EXPECT_EQ(child<QLabel>("Label36")->text(), "1000.1");
   EXPECT_EQ(child<QLabel>("Label23")->text(), "mV");
 
   // No text cursor in the picture.
