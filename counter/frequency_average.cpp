@@ -81,11 +81,24 @@ void autolock(InstrumentState& state, WindowServices& panel) {
   panel.setBackColor(PanelElement::Label2, kLampDullRed);
 }
 
+// The sum of the FreqCount readings that end at the current slot of the ring, added afresh, so
+// that readings which left the window leave no rounding residue behind (a window of silence then
+// averages exactly 0).
+double sumOfWindow(const InstrumentState& state) {
+  double sum = 0;
+  int32_t slot = state.RingIndex;
+  for (int32_t n = 0; n < state.FreqCount; ++n) {
+    sum += state.FreqRing[slot];
+    slot = slot > 1 ? slot - 1 : state.AveCount;
+  }
+  return sum;
+}
+
 // With no reading counted (AVE Fr pressed at the yield point and no restart followed) the sum
 // stays empty and the average keeps its value, so that sum and count go on agreeing.
 void addReading(InstrumentState& state) {
   if (state.FreqCount == 0) return;
-  state.FreqSum += state.FreqValue;
+  state.FreqSum = sumOfWindow(state);
   state.FreqAverage = state.FreqSum / state.FreqCount;
 }
 

@@ -106,6 +106,19 @@ TEST_F(FrequencyAverage, LockKeepsTheAverageThroughJumps) {
   EXPECT_DOUBLE_EQ(state->FreqAverage, 7000.0 / 6);
 }
 
+// Readings that are not exact in binary must leave the sum without a trace: once the window holds
+// only silence the average is exactly 0, so a period readout shows no value rather than a huge
+// number.
+TEST_F(FrequencyAverage, AWindowOfSilenceAveragesExactlyZero) {
+  state->LockOn = 1;
+  setAveCountText("7");
+  const double readings[] = {1001.2752, 998.5836, 0.1, 1001.5385, 996.1538, 33.3, 1e-3};
+  for (double r : readings) cycle(r);
+  cycles(7, 0);
+  EXPECT_EQ(state->FreqSum, 0.0);
+  EXPECT_EQ(state->FreqAverage, 0.0);
+}
+
 TEST_F(FrequencyAverage, LampTurnsOrangeWhenTheAverageIsFullWithAveFrOn) {
   setAveCountText("3");
   state->AveFreqOn = 1;
