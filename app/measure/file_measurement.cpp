@@ -40,11 +40,13 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
   while (!options.cycles || cycles < *options.cycles) {
     if (reader.readFrames(frames) < kBufferFrames) break;
     instrument->measure(frames);
-    if (cycles == 0 && options.header)
+    if (cycles == 0 && options.header) {
       std::fprintf(out, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
+    }
     std::fprintf(out, "%s\n", instrument->line(startFrame).c_str());
     startFrame += kBufferFrames;
     ++cycles;
+    if (std::ferror(out)) break;  // nowhere to write to: no use measuring on
   }
   if (cycles == 0) {
     return fail(err, kExitUnreadable,

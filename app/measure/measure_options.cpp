@@ -142,9 +142,14 @@ ParsedOptions parseMeasureOptions(std::span<const std::string_view> args) {
   std::optional<MeasureOptions::Action> information;
   bool deviceGiven = false;
   std::optional<std::string_view> input;
+  bool optionsEnded = false;  // after "--" every argument is a file name
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg.size() < 2 || arg[0] != '-') {
+    if (arg == "--" && !optionsEnded) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       if (input) return failure("more than one input file: \"" + std::string(arg) + "\"");
       input = arg;
       continue;
@@ -196,7 +201,7 @@ ParsedOptions parseMeasureOptions(std::span<const std::string_view> args) {
 }
 
 std::string_view measureUsageText() {
-  return R"(Usage: qx7150-measure [options] FILE      (FILE "-": the standard input)
+  return R"(Usage: qx7150-measure [options] [--] FILE      (FILE "-": the standard input)
        qx7150-measure [options] --device N
        qx7150-measure --list-devices
 

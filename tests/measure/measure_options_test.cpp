@@ -41,6 +41,14 @@ TEST(MeasureOptions, ValuesComeAfterABlankOrAnEqualsSign) {
   EXPECT_FALSE(o.header);
 }
 
+TEST(MeasureOptions, FileNamesAfterTwoDashes) {
+  const auto parsed = parse({"--dbv", "--", "-tone.wav"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->inputPath, "-tone.wav");
+  EXPECT_TRUE(parsed.options->dbv);
+  EXPECT_FALSE(parse({"--", "a.wav", "--dbv"}).options);  // a second file, not an option
+}
+
 TEST(MeasureOptions, NumbersAtTheEdgesOfTheirRanges) {
   struct Case {
     std::vector<std::string_view> args;
