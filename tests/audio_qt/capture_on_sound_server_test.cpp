@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTime>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,9 @@
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "counter/counter_keys.h"
+#include "datalog/data_log.h"
 #include "support/fake_window_services.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -36,6 +39,10 @@ class EventLoopPanel : public FakeWindowServices {
   bool yield() override {
     QCoreApplication::processEvents();
     return FakeWindowServices::yield();
+  }
+  TimeOfDay timeOfDay() override {
+    const QTime now = QTime::currentTime();
+    return {now.hour(), now.minute(), now.second()};
   }
 };
 
@@ -177,6 +184,39 @@ TEST_F(SoundServerCapture, ASilencedDeviceStopsCaptureWithAMessage) {
   EXPECT_EQ(panel.messages[0].text, "Wave input device stopped delivering sound.");
   EXPECT_EQ(panel.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(panel.backColor(PanelElement::Label2), kLampBlack);
+}
+
+TEST_F(SoundServerCapture, ALogOfFiveSecondsHoldsALineEverySecond) {
+  TempFolder folder;
+  const std::string logPath = folder.file("tone log.txt");
+  QTimer timer1;  // the panel's one-second tick
+  QObject::connect(&timer1, &QTimer::timeout, [this] { logTimerTick(*state); });
+  timer1.start(1000);
+
+  engine.startCapture();
+  ASSERT_TRUE(runUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
+  panel.inputAnswers.push_back("1");
+  panel.saveAnswers.push_back({logPath, 0, ""});
+  pressStartLogKey(*state, panel);
+  runUntil([] { return false; }, 4500);
+  pressEndLogKey(*state, panel);
+  engine.stopCapture();
+
+  const std::string bytes = readFileBytes(logPath);
+  const std::string header = "Frequency, Level, Time\r\n";
+  ASSERT_EQ(bytes.substr(0, header.size()), header);
+  int lines = 0;
+  for (std::size_t at = header.size(); at < bytes.size(); ++lines) {
+    const std::size_t end = bytes.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    const std::string line = bytes.substr(at, end - at);
+    const std::string frequency = line.substr(0, line.find(','));
+    EXPECT_TRUE(frequency == "1001.3" || frequency == "998.6") << line;
+    at = end + 2;
+  }
+  EXPECT_GE(lines, 4) << bytes;
+  EXPECT_LE(lines, 6) << bytes;
+  EXPECT_TRUE(panel.messages.empty());
 }
 
 }  // namespace
