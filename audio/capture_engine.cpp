@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "audio/measurement_cycle.h"
+#include "audio/wave_format.h"
 
 namespace {
 
 constexpr uint32_t kRateNormal = 44100;
 constexpr uint32_t kRateLowFreq = 11025;
-constexpr uint16_t kBlockAlign = 4;  // 2 channels of 16 bits
-constexpr int32_t kOpenHandle = 1;   // WaveInHandle while the device is open
+constexpr int32_t kOpenHandle = 1;  // WaveInHandle while the device is open
 
 }  // namespace
 
@@ -32,15 +32,7 @@ void CaptureEngine::startCapture() {
   if (capturing()) return;
 
   const uint32_t rate = state_.LowFreqMode != 0 ? kRateLowFreq : kRateNormal;
-  state_.WaveFormat = WaveFormatRecord{
-      .formatTag = 1,
-      .channels = 2,
-      .samplesPerSec = rate,
-      .avgBytesPerSec = kBlockAlign * rate,
-      .blockAlign = kBlockAlign,
-      .bitsPerSample = 16,
-      .extraSize = 0,
-  };
+  state_.WaveFormat = stereoWaveFormat(rate);
   if (!input_.open(state_.DeviceId, state_.WaveFormat)) {
     panel_.messageBox("Wave input device didn't open!", MessageIcon::Warning, "Error");
     return;

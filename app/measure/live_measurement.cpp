@@ -5,10 +5,9 @@
 #include <string>
 
 #include "app/measure/measuring_instrument.h"
+#include "audio/wave_format.h"
 
 namespace {
-
-constexpr uint16_t kBlockAlign = 4;  // 2 channels of 16 bits
 
 class LiveMeasurement : private AudioInputListener {
  public:
@@ -17,15 +16,7 @@ class LiveMeasurement : private AudioInputListener {
 
   int run() {
     const uint32_t rate = instrument_.sampleRate();
-    const WaveFormatRecord format{
-        .formatTag = 1,
-        .channels = 2,
-        .samplesPerSec = rate,
-        .avgBytesPerSec = kBlockAlign * rate,
-        .blockAlign = kBlockAlign,
-        .bitsPerSample = 16,
-        .extraSize = 0,
-    };
+    const WaveFormatRecord format = stereoWaveFormat(rate);
     input_.setListener(this);
     if (!input_.open(options_.device, format)) {
       input_.setListener(nullptr);

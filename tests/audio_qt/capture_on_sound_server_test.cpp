@@ -27,11 +27,10 @@
 #include "counter/counter_keys.h"
 #include "datalog/data_log.h"
 #include "support/fake_window_services.h"
+#include "support/sound_server.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-const std::string kScripts = std::string(TAVIK_SOURCE_DIR) + "/scripts/";
 
 // A recording panel whose yield runs the Qt event loop, as the instrument's own does.
 class EventLoopPanel : public FakeWindowServices {
@@ -49,51 +48,14 @@ class EventLoopPanel : public FakeWindowServices {
 class SoundServerCapture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The server goes with this process even if the test dies.
-    const std::string start = kScripts + "pulse-start " + std::to_string(getpid());
-    FILE* out = popen(start.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    char line[1024];
-    while (std::fgets(line, sizeof line, out) != nullptr) {
-      // Lines of the form: export NAME='value'
-      std::string text(line);
-      const auto eq = text.find('=');
-      if (text.rfind("export ", 0) != 0 || eq == std::string::npos) continue;
-      const std::string name = text.substr(7, eq - 7);
-      std::string value = text.substr(eq + 1);
-      while (!value.empty() && (value.back() == '\n' || value.back() == '\'')) value.pop_back();
-      if (!value.empty() && value.front() == '\'') value.erase(0, 1);
-      setenv(name.c_str(), value.c_str(), 1);
-      if (name == "TAVIK_PULSE_DIR") serverDir_ = value;
-    }
-    ASSERT_EQ(pclose(out), 0);
-    ASSERT_FALSE(serverDir_.empty());
-
-    tonePid_ = fork();
-    ASSERT_GE(tonePid_, 0);
-    if (tonePid_ == 0) {
-      const std::string tone = kScripts + "pulse-tone";
-      execl(tone.c_str(), tone.c_str(), "1000", "0.5", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Until the player has joined, the virtual microphone delivers sound in blocks of seconds.
-    ASSERT_EQ(std::system((kScripts + "pulse-settle").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(server_.start());
     static int argc = 1;
     static char name[] = "audio_qt_tests";
     static char* argv[] = {name, nullptr};
     app_ = new QCoreApplication(argc, argv);
   }
 
-  static void TearDownTestSuite() {
-    if (tonePid_ > 0) {
-      kill(tonePid_, SIGTERM);
-      waitpid(tonePid_, nullptr, 0);
-    }
-    if (!serverDir_.empty()) {
-      const std::string stop = kScripts + "pulse-stop '" + serverDir_ + "'";
-      EXPECT_EQ(std::system(stop.c_str()), 0);
-    }
-  }
+  static void TearDownTestSuite() { server_.stop(); }
 
   // Starts the instrument as the program does, on the virtual microphone.
   void SetUp() override {
@@ -102,7 +64,7 @@ class SoundServerCapture : public ::testing::Test {
         .initFft = [this] { fft.InitFFT(); },
         .buildWindowTable = [this] { BuildWindowTable(*state); },
     };
-    ASSERT_TRUE(runStartupSequence(*state, panel, steps, serverDir_ + "/no-settings.ini"));
+    ASSERT_TRUE(runStartupSequence(*state, panel, steps, server_.dir() + "/no-settings.ini"));
     state->DeviceId = -1;
     for (int d = 0; d < input.deviceCount(); ++d) {
       if (input.deviceName(d) == "Virtual microphone") state->DeviceId = d;
@@ -129,8 +91,7 @@ class SoundServerCapture : public ::testing::Test {
   QtAudioInput input;
   CaptureEngine engine{input, *state, fft, panel};
 
-  static inline std::string serverDir_;
-  static inline pid_t tonePid_ = -1;
+  static inline PrivateSoundServer server_;
   static inline QCoreApplication* app_ = nullptr;
 };
 
