@@ -142,14 +142,21 @@ void storeItem(InstrumentState& state, const SettingField& field, const std::str
 
 }  // namespace
 
+// The records go to a new file beside the settings file, which replaces it only once every
+// byte is written: a save that fails (a full disk) leaves the settings of the last EXIT whole.
 void saveSettings(const InstrumentState& state, const std::string& path) {
   std::error_code ignored;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const std::string newFile = path + ".new";
+  std::FILE* file = std::fopen(newFile.c_str(), "wb");
   if (file == nullptr) return;
   for (const SettingField& field : kSettingsTable) writeRecord(file, state, field);
-  std::fclose(file);
+  const bool written = std::ferror(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(newFile.c_str(), path.c_str()) != 0) {
+    std::remove(newFile.c_str());
+  }
 }
 
 void loadSettings(InstrumentState& state, const std::string& path) {

@@ -7,7 +7,8 @@
 // The settings file: the twenty settings as text records, one per line, each ended by CR LF.
 // The file's place is given by the caller (the per-user configuration folder).
 
-// Writes the twenty records, replacing the file. Failures are silent: nothing is reported.
+// Writes the twenty records, replacing the file. Failures are silent: nothing is reported, and
+// a save that fails leaves the file as it was.
 void saveSettings(const InstrumentState& state, const std::string& path);
 
 // Reads what it can of the twenty records into the record; every field whose record is

@@ -1,5 +1,7 @@
 #include "datalog/data_log.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +43,13 @@ class LineBuffer {
   std::size_t size_ = 0;
 };
 
+// True when the open file has been removed from its folder (or the folder with it): what is
+// written to it then reaches no file that anyone can read.
+bool removedFromDisk(std::FILE* file) {
+  struct stat status {};
+  return ::fstat(::fileno(file), &status) == 0 && status.st_nlink == 0;
+}
+
 // Writes the bytes and hands them to the operating system at once, so that the file holds
 // every line written so far. Returns 0, or the reason of the failure as an errno value.
 int writeThrough(std::FILE* file, const char* bytes, std::size_t size) {
@@ -48,7 +57,7 @@ int writeThrough(std::FILE* file, const char* bytes, std::size_t size) {
   if (std::fwrite(bytes, 1, size, file) != size || std::fflush(file) != 0) {
     return errno != 0 ? errno : EIO;
   }
-  return 0;
+  return removedFromDisk(file) ? ENOENT : 0;
 }
 
 // The box that the file dialogs' own failures show: "Error <n> selecting file." and the

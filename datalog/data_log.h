@@ -8,7 +8,8 @@
 // A log file holds the header "Frequency, Level, Time" and one line per due interval:
 // FreqText ", " LevelText ", " the time of day ("3:07:09 p"), every line ended by CR LF and
 // handed to the operating system as soon as it is written. A log that cannot be opened or
-// written is ended with one warning that names the file and the reason.
+// written, or whose file is removed (with its folder or alone) while it runs, is ended with one
+// warning that names the file and the reason.
 
 // Label18: asks for the interval (an entry below 4 s gets one second more) and a file, closes
 // a log that is still open, then starts a new log in the chosen file, emptied first. Cancel in
