@@ -2,16 +2,11 @@
 // message, and once a sound server is back, START captures and measures again.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -23,10 +18,9 @@
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "support/fake_window_services.h"
+#include "support/sound_server.h"
 
 namespace {
-
-const std::string kScripts = std::string(TAVIK_SOURCE_DIR) + "/scripts/";
 
 // A recording panel whose yield runs the Qt event loop, as the instrument's own does.
 class EventLoopPanel : public FakeWindowServices {
@@ -37,54 +31,9 @@ class EventLoopPanel : public FakeWindowServices {
   }
 };
 
-// One private sound server with a 1000 Hz tone on its virtual microphone; its environment is
-// this process's from the start on, so that Qt finds it.
-class SoundServer {
- public:
-  bool start() {
-    const std::string command = kScripts + "pulse-start " + std::to_string(getpid());
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) return false;
-    char line[1024];
-    while (std::fgets(line, sizeof line, out) != nullptr) {
-      std::string text(line);  // export NAME='value'
-      const auto eq = text.find('=');
-      if (text.rfind("export ", 0) != 0 || eq == std::string::npos) continue;
-      const std::string name = text.substr(7, eq - 7);
-      std::string value = text.substr(eq + 1);
-      while (!value.empty() && (value.back() == '\n' || value.back() == '\'')) value.pop_back();
-      if (!value.empty() && value.front() == '\'') value.erase(0, 1);
-      setenv(name.c_str(), value.c_str(), 1);
-      if (name == "TAVIK_PULSE_DIR") folder_ = value;
-    }
-    if (pclose(out) != 0 || folder_.empty()) return false;
-    tone_ = fork();
-    if (tone_ == 0) {
-      const std::string tone = kScripts + "pulse-tone";
-      execl(tone.c_str(), tone.c_str(), "1000", "0.5", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return tone_ > 0 && std::system((kScripts + "pulse-settle").c_str()) == 0;
-  }
-
-  // Ends the server (and its tone) at once.
-  void stop() {
-    if (tone_ > 0) {
-      kill(tone_, SIGTERM);
-      waitpid(tone_, nullptr, 0);
-      tone_ = -1;
-    }
-    if (!folder_.empty()) {
-      std::system((kScripts + "pulse-stop '" + folder_ + "'").c_str());
-      folder_.clear();
-    }
-  }
-
+// A private sound server with a 1000 Hz tone that goes when the test ends, however it ends.
+struct SoundServer : PrivateSoundServer {
   ~SoundServer() { stop(); }
-
- private:
-  std::string folder_;
-  pid_t tone_ = -1;
 };
 
 // Runs the event loop until `done` holds or `ms` have passed, idling between events.
@@ -109,7 +58,7 @@ int virtualMicrophone(QtAudioInput& input) {
 
 TEST(SoundServerEnd, CaptureStopsWithOneMessageAndStartsAgainOnceAServerIsBack) {
   SoundServer first;
-  ASSERT_TRUE(first.start());
+  ASSERT_NO_FATAL_FAILURE(first.start());
   static int argc = 1;
   static char name[] = "reliability_tests";
   static char* argv[] = {name, nullptr};
@@ -153,7 +102,7 @@ TEST(SoundServerEnd, CaptureStopsWithOneMessageAndStartsAgainOnceAServerIsBack) 
   // A sound server is back. Qt Multimedia finds it when it next connects, a few seconds on;
   // until then START tells the operator that the device did not open, as often as it is pressed.
   SoundServer second;
-  ASSERT_TRUE(second.start());
+  ASSERT_NO_FATAL_FAILURE(second.start());
   QElapsedTimer clock;
   clock.start();
   while (!engine.capturing() && clock.elapsed() < 15000) {
