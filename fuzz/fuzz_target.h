@@ -1,7 +1,9 @@
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +49,9 @@ class FuzzScratch {
     const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                            ? std::filesystem::path("/dev/shm")
                                            : std::filesystem::temp_directory_path();
-    folder_ = base / ("tavik-fuzz-" + name + "-" + std::to_string(::getpid()));
+    const std::string prefix = "tavik-fuzz-" + name + "-";
+    removeLeftovers(base, prefix);
+    folder_ = base / (prefix + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_, ec);
   }
   ~FuzzScratch() {
@@ -60,6 +64,20 @@ class FuzzScratch {
   std::string file(const std::string& name) const { return (folder_ / name).string(); }
 
  private:
+  // A fuzzer that ends on a fault, or by its time limit, leaves its folder behind: the folders
+  // of processes that no longer run are removed.
+  static void removeLeftovers(const std::filesystem::path& base, const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        std::filesystem::remove_all(entry.path(), ec);
+      }
+    }
+  }
+
   std::filesystem::path folder_;
 };
 

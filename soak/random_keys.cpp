@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "audio/capture_restart.h"
 #include "counter/counter_keys.h"

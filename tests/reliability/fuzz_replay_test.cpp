@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct FuzzTarget {
   const char* name;
   void (*run)(FuzzInput);
 };
+
+void PrintTo(const FuzzTarget& target, std::ostream* out) {
+  *out << target.name;
+}
 
 constexpr FuzzTarget kTargets[] = {
     {"settings_file", fuzzSettingsFile},
