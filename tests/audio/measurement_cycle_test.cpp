@@ -13,6 +13,7 @@
 
 #include "counter/analysis_window.h"
 #include "support/fake_window_services.h"
+#include "support/temp_folder.h"
 #include "voltmeter/voltmeter_keys.h"
 
 namespace {
@@ -38,6 +39,7 @@ class MeasurementCycle : public ::testing::Test {
   std::unique_ptr<InstrumentState> state = std::make_unique<InstrumentState>();
   std::unique_ptr<AudioFFT> fft = std::make_unique<AudioFFT>();
   FakeWindowServices panel;
+  TempFolder logFolder;
 
   void SetUp() override {
     state->SplitLength = 16384;
@@ -71,12 +73,14 @@ class MeasurementCycle : public ::testing::Test {
 
   bool cycle() { return runMeasurementCycle(*state, *fft, panel); }
 
-  // A log that is due in every cycle, written into a temporary file.
+  // A log that is due in every cycle, written into a file of a temporary folder (a file with
+  // no name on the disk, as std::tmpfile gives, is a removed log and ends at its first line).
   std::FILE* openDueLog() {
-    std::FILE* file = std::tmpfile();
+    const std::string path = logFolder.file("cycle-log.txt");
+    std::FILE* file = std::fopen(path.c_str(), "w+b");
     state->LogFile = file;
     state->LogOn = 1;
-    state->LogFileName.assign("cycle-log.txt");
+    state->LogFileName.assign(path);
     state->LogInterval = 0;
     return file;
   }
