@@ -48,6 +48,13 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on
   }
+  // A decoder that gave up inside a damaged file: the readings so far stand, but the file was
+  // not measured to its end, and the exit status says so.
+  if (const std::string damage = reader.readError(); !damage.empty()) {
+    std::fflush(out);
+    return fail(err, kExitUnreadable,
+                "the file could not be read to its end (" + damage + "): " + options.inputPath);
+  }
   if (cycles == 0) {
     return fail(err, kExitUnreadable,
                 "the file holds less than one buffer of 4096 frames; nothing measured: " +

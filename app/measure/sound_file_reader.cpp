@@ -91,3 +91,8 @@ int64_t SoundFileReader::readFrames(std::span<int16_t> out) {
   }
   return done;
 }
+
+std::string SoundFileReader::readError() const {
+  if (file_ == nullptr || sf_error(file_) == SF_ERR_NO_ERROR) return {};
+  return firstLine(sf_strerror(file_));
+}

@@ -31,6 +31,10 @@ class SoundFileReader {
   // frames read: fewer than asked at the end of the file, also of a truncated one.
   int64_t readFrames(std::span<int16_t> out);
 
+  // Why the last read stopped short, when the decoder gave up on a damaged file; the empty text
+  // at the plain end of a file, also of a truncated one.
+  std::string readError() const;
+
  private:
   sf_private_tag* file_ = nullptr;
   int sampleRate_ = 0;

@@ -108,6 +108,19 @@ TEST(MeasureCommand, TruncatedFileIsReadAsFarAsItGoes) {
   EXPECT_EQ(r.out, "1001.3, 682.0, 0.000\n1001.3, 682.0, 0.093\n1001.3, 682.0, 0.186\n");
 }
 
+// A damaged file whose decoder gives up in the middle is not reported as measured: the readings
+// before the damage stand, and the exit status and one line say that the file was not read to its
+// end.
+TEST(MeasureCommand, ADecoderThatGivesUpInsideTheFileFails) {
+  TempFolder folder;
+  const std::string path = std::string(TAVIK_SOURCE_DIR) +
+                           "/fuzz/regressions/sound_file/mpeg_decoder_gives_up_then_goes_on.mp1";
+  const CommandResult r = runMeasure({path}, folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("could not be read to its end"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("mpeg_decoder_gives_up_then_goes_on.mp1"), std::string::npos) << r.err;
+}
+
 TEST(MeasureCommand, CyclesOptionStopsEarly) {
   TempFolder folder;
   const std::string path = folder.file("tone.wav");
