@@ -26,24 +26,12 @@
 #include "counter/analysis_window.h"
 #include "counter/counter_keys.h"
 #include "datalog/data_log.h"
+#include "support/event_loop_panel.h"
 #include "support/fake_window_services.h"
 #include "support/sound_server.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-// A recording panel whose yield runs the Qt event loop, as the instrument's own does.
-class EventLoopPanel : public FakeWindowServices {
- public:
-  bool yield() override {
-    QCoreApplication::processEvents();
-    return FakeWindowServices::yield();
-  }
-  TimeOfDay timeOfDay() override {
-    const QTime now = QTime::currentTime();
-    return {now.hour(), now.minute(), now.second()};
-  }
-};
 
 class SoundServerCapture : public ::testing::Test {
  protected:
@@ -72,19 +60,6 @@ class SoundServerCapture : public ::testing::Test {
     ASSERT_GE(state->DeviceId, 0);
   }
 
-  // Runs the event loop until `done` holds or `ms` have passed, idling between events.
-  static bool runUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;  // an event at least every 20 ms, so that the wait below always returns
-    wake.start(20);
-    while (!done()) {
-      if (clock.elapsed() > ms) return false;
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-  }
-
   std::unique_ptr<InstrumentState> state = std::make_unique<InstrumentState>();
   AudioFFT fft;
   EventLoopPanel panel;
@@ -101,7 +76,8 @@ TEST_F(SoundServerCapture, StartReadsTheTonesFrequencyAndLevel) {
   engine.startCapture();
   ASSERT_TRUE(engine.capturing());
 
-  EXPECT_TRUE(runUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; }, 2000))
+  EXPECT_TRUE(
+      runEventLoopUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; }, 2000))
       << "frequency display: " << panel.shown(PanelElement::Label36);
   // Half scale peak to peak (about 32767 counts) on the voltmeter's scale.
   const double millivolts = std::atof(panel.shown(PanelElement::Label37).c_str());
@@ -118,14 +94,15 @@ TEST_F(SoundServerCapture, TheLfKeyReopensAtTheLowRateAndNarrowsTheBins) {
   // Bins of 11025 / 16384 Hz: 999.9 and its neighbours.
   const std::set<std::string> bins = {"999.3", "999.9", "1000.6"};
   engine.startCapture();
-  ASSERT_TRUE(runUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
+  ASSERT_TRUE(runEventLoopUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
 
   pressLfKey(*state, panel);
   restartCapture(engine, panel);
   EXPECT_EQ(state->WaveFormat.samplesPerSec, 11025u);
   ASSERT_TRUE(engine.capturing());
 
-  EXPECT_TRUE(runUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; }, 3000))
+  EXPECT_TRUE(
+      runEventLoopUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; }, 3000))
       << "frequency display: " << panel.shown(PanelElement::Label36);
   engine.stopCapture();
   EXPECT_TRUE(panel.messages.empty());
@@ -133,11 +110,11 @@ TEST_F(SoundServerCapture, TheLfKeyReopensAtTheLowRateAndNarrowsTheBins) {
 
 TEST_F(SoundServerCapture, ASilencedDeviceStopsCaptureWithAMessage) {
   engine.startCapture();
-  ASSERT_TRUE(runUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
+  ASSERT_TRUE(runEventLoopUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
 
   // The server stops the virtual microphone: no more sound reaches the instrument.
   ASSERT_EQ(std::system("pactl suspend-source tavik_mic 1"), 0);
-  const bool stopped = runUntil([&] { return !engine.capturing(); }, 4000);
+  const bool stopped = runEventLoopUntil([&] { return !engine.capturing(); }, 4000);
   ASSERT_EQ(std::system("pactl suspend-source tavik_mic 0"), 0);
 
   EXPECT_TRUE(stopped);
@@ -155,11 +132,11 @@ TEST_F(SoundServerCapture, ALogOfFiveSecondsHoldsALineEverySecond) {
   timer1.start(1000);
 
   engine.startCapture();
-  ASSERT_TRUE(runUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
+  ASSERT_TRUE(runEventLoopUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
   panel.inputAnswers.push_back("1");
   panel.saveAnswers.push_back({logPath, 0, ""});
   pressStartLogKey(*state, panel);
-  runUntil([] { return false; }, 4500);
+  runEventLoopUntil([] { return false; }, 4500);
   pressEndLogKey(*state, panel);
   engine.stopCapture();
 

@@ -17,37 +17,16 @@
 #include "audio/qt/qt_audio_input.h"
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
+#include "support/event_loop_panel.h"
 #include "support/fake_window_services.h"
 #include "support/sound_server.h"
 
 namespace {
 
-// A recording panel whose yield runs the Qt event loop, as the instrument's own does.
-class EventLoopPanel : public FakeWindowServices {
- public:
-  bool yield() override {
-    QCoreApplication::processEvents();
-    return FakeWindowServices::yield();
-  }
-};
-
 // A private sound server with a 1000 Hz tone that goes when the test ends, however it ends.
 struct SoundServer : PrivateSoundServer {
   ~SoundServer() { stop(); }
 };
-
-// Runs the event loop until `done` holds or `ms` have passed, idling between events.
-bool runUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  QTimer wake;  // an event at least every 20 ms, so that the wait below always returns
-  wake.start(20);
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 int virtualMicrophone(QtAudioInput& input) {
   for (int d = 0; d < input.deviceCount(); ++d) {
@@ -81,14 +60,15 @@ TEST(SoundServerEnd, CaptureStopsWithOneMessageAndStartsAgainOnceAServerIsBack) 
   const std::set<std::string> bins = {"1001.3", "998.6"};
   const auto measuresTheTone = [&] {
     panel.texts[PanelElement::Label36] = "";
-    return runUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; }, 4000);
+    return runEventLoopUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; },
+                             4000);
   };
   engine.startCapture();
   ASSERT_TRUE(engine.capturing());
   ASSERT_TRUE(measuresTheTone());
 
   first.stop();  // the sound server ends in mid-capture
-  EXPECT_TRUE(runUntil([&] { return !engine.capturing(); }, 6000));
+  EXPECT_TRUE(runEventLoopUntil([&] { return !engine.capturing(); }, 6000));
   ASSERT_EQ(panel.messages.size(), 1u);
   const std::set<std::string> reasons = {
       "Wave input device was removed.", "Wave input device stopped delivering sound.",
@@ -106,7 +86,7 @@ TEST(SoundServerEnd, CaptureStopsWithOneMessageAndStartsAgainOnceAServerIsBack) 
   QElapsedTimer clock;
   clock.start();
   while (!engine.capturing() && clock.elapsed() < 15000) {
-    runUntil([] { return false; }, 500);
+    runEventLoopUntil([] { return false; }, 500);
     state->DeviceId = virtualMicrophone(input);
     engine.startCapture();
   }
