@@ -32,7 +32,6 @@ std::string settingsFilePath() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tavik-counter"));
-  TavikCounter::installFontSubstitutes();
 
   const std::string settingsPath = settingsFilePath();
   auto state = std::make_unique<InstrumentState>();

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kRateNormal = 44100;
-constexpr uint32_t kRateLowFreq = 11025;
 constexpr int32_t kOpenHandle = 1;  // WaveInHandle while the device is open
 
 }  // namespace
@@ -31,8 +29,7 @@ void CaptureEngine::startCapture() {
   // START while capturing would open the device a second time and lose the first one.
   if (capturing()) return;
 
-  const uint32_t rate = state_.LowFreqMode != 0 ? kRateLowFreq : kRateNormal;
-  state_.WaveFormat = stereoWaveFormat(rate);
+  state_.WaveFormat = stereoWaveFormat(captureRate(state_));
   if (!input_.open(state_.DeviceId, state_.WaveFormat)) {
     panel_.messageBox("Wave input device didn't open!", MessageIcon::Warning, "Error");
     return;
@@ -58,9 +55,7 @@ void CaptureEngine::stopCapture() {
 }
 
 void CaptureEngine::handOver() {
-  state_.WaveHeader.data = &state_.SampleBuffer[0];
-  state_.WaveHeader.bufferLength = kBufferBytes;
-  state_.WaveHeader.flags = 0;
+  state_.WaveHeader = sampleBufferHeader(state_);
   bufferWithDevice_ = true;
   input_.addBuffer(state_.WaveHeader);
 }

@@ -10,6 +10,11 @@ inline constexpr int kSampleArraySize = 32801;  // SampleBuffer, channel arrays,
 inline constexpr int kWindowTableSize = 16385;  // WindowTable, entries 0..16384
 inline constexpr int kFreqRingSize = 1001;      // FreqRing, slots 0..1000
 
+// AVE COUNT, shared by the frequency average and the level smoothing: 1..1000 readings (the
+// ring's slots), 30 when the box holds anything else.
+inline constexpr int32_t kMaxAveCount = 1000;
+inline constexpr int32_t kDefaultAveCount = 30;
+
 // Frames and samples of the one capture buffer.
 inline constexpr int kBufferFrames = 4096;
 inline constexpr int kBufferSamples = 2 * kBufferFrames;  // SampleBuffer elements 0..8191

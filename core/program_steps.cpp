@@ -58,10 +58,13 @@ void onMainWindowClosing(InstrumentState& state, WindowServices& panel,
 }
 
 void endProgram(InstrumentState& state, WindowServices& panel) {
-  if (state.LogFile != nullptr) {
-    std::fflush(state.LogFile);
-    std::fclose(state.LogFile);
-    state.LogFile = nullptr;
-  }
+  closeLogFile(state);
   panel.endProgram();
+}
+
+void closeLogFile(InstrumentState& state) {
+  if (state.LogFile == nullptr) return;
+  std::fflush(state.LogFile);
+  std::fclose(state.LogFile);
+  state.LogFile = nullptr;
 }

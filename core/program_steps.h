@@ -35,3 +35,6 @@ void onMainWindowClosing(InstrumentState& state, WindowServices& panel,
 // Ends the program at once: the data log is closed with every line written so far, then the
 // window system stops every further handler.
 void endProgram(InstrumentState& state, WindowServices& panel);
+
+// Closes an open data log with every line written so far (END LOG and the end of the program).
+void closeLogFile(InstrumentState& state);

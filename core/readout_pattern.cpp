@@ -103,3 +103,9 @@ std::optional<ReadoutText> formatReadout(double value, ReadoutPattern pattern) {
   if (!ok) return std::nullopt;
   return text;
 }
+
+void completeWithZeros(ReadoutText& text, std::size_t places) {
+  for (std::size_t fromEnd = 1; fromEnd <= places; ++fromEnd) {
+    if (text.size() >= fromEnd && text.view()[text.size() - fromEnd] == '.') text.push_back('0');
+  }
+}

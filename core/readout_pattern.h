@@ -24,3 +24,8 @@ inline constexpr std::string_view kNoReadingText = "----";
 
 // Empty when the value is not finite or its text would not fit a readout.
 std::optional<ReadoutText> formatReadout(double value, ReadoutPattern pattern);
+
+// Zero completion of a laid-out readout: for each place from the end, 1 up to `places`, appends
+// "0" when the point stands there, so that the readout shows `places` decimals ('2.' with 2
+// places gives '2.00', '5.2' gives '5.20'). No zero goes before the point.
+void completeWithZeros(ReadoutText& text, std::size_t places);

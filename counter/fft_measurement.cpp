@@ -1,7 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <span>
 
-#include "core/number_rules.h"
 #include "counter/frequency_steps.h"
 
 namespace {
@@ -24,8 +24,9 @@ void windowSamples(InstrumentState& state) {
   for (int k = 1; k <= kLastWindowedFrame; ++k) {
     const double sample = state.SampleBuffer[2 * k + channel];
     const double weighted = sample * static_cast<double>(state.WindowTable[2 * k]);
+    // Rounded half to even; once clipped, the result always fits.
     const double clipped = std::clamp(weighted, -32768.0, 32767.0);
-    if (const auto rounded = toInt16(clipped)) state.FftInput[k] = *rounded;
+    state.FftInput[k] = static_cast<int16_t>(std::nearbyint(clipped));
   }
 }
 

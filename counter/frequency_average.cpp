@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int32_t kDefaultAveCount = 30;
-constexpr int32_t kMaxAveCount = 1000;  // FreqRing slots 1..1000
-
 // AVE COUNT from the box by the text-to-number rule, rounded half to even. A text whose value
 // does not fit keeps the previous count; a count outside 1..1000 becomes 30.
 void readAveCount(InstrumentState& state, WindowServices& panel) {

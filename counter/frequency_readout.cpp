@@ -30,19 +30,6 @@ Readout periodReadout(double hertz, double reading, bool wholeNumber) {
           unit};
 }
 
-// Fractional readouts never end in a bare point: frequencies end in one decimal ('70.' gives
-// '70.0'), periods in two ('2.' gives '2.00', '5.2' gives '5.20'). No zero goes before the point.
-void completeWithZeros(ReadoutText& text, bool period) {
-  const auto lastIs = [&text](std::size_t fromEnd, char c) {
-    return text.size() >= fromEnd && text.view()[text.size() - fromEnd] == c;
-  };
-  if (period) {
-    if (lastIs(1, '.')) text.push_back('0');
-    if (lastIs(2, '.')) text.push_back('0');
-  }
-  if (lastIs(1, '.')) text.push_back('0');
-}
-
 }  // namespace
 
 void composeFrequencyReadout(InstrumentState& state, WindowServices& panel) {
@@ -57,6 +44,8 @@ void composeFrequencyReadout(InstrumentState& state, WindowServices& panel) {
     return;
   }
   ReadoutText text = *readout.text;
-  if (!wholeNumber) completeWithZeros(text, state.PeriodMode == 1);
+  // Fractional readouts never end in a bare point: frequencies show one decimal ('70.' gives
+  // '70.0'), periods two ('2.' gives '2.00').
+  if (!wholeNumber) completeWithZeros(text, state.PeriodMode == 1 ? 2 : 1);
   state.FreqText.assign(text.view());
 }

@@ -24,8 +24,6 @@ void takeTriggerStates(InstrumentState& state, int32_t sample) {
 void countStateChanges(InstrumentState& state) {
   const int32_t* channel = state.RightChannel == 0 ? state.LeftSamples : state.RightSamples;
   takeTriggerStates(state, channel[kFirstSignalFrame]);
-  state.PrevAboveUpper = state.AboveUpper;
-  state.PrevBelowLower = state.BelowLower;
   for (int i = kFirstSignalFrame + 1; i <= kLastSignalFrame; ++i) {
     state.PrevAboveUpper = state.AboveUpper;
     state.PrevBelowLower = state.BelowLower;

@@ -92,12 +92,26 @@ bool logLineDue(const InstrumentState& state) {
   return static_cast<int64_t>(state.LogTickCount) % state.LogInterval == 0;
 }
 
+// One more tick counted, held at the largest count rather than overflowing.
+void countTick(InstrumentState& state) {
+  if (state.LogTickCount < std::numeric_limits<int32_t>::max()) state.LogTickCount += 1;
+}
+
+// The message for a chosen file name longer than the record keeps: `start` says what failed and
+// names the name.
+std::string nameTooLongText(std::string_view start) {
+  std::string text(start);
+  text += " longer than ";
+  text += integerToText(kPathTextCapacity).view();
+  text += " characters.";
+  return text;
+}
+
 // Opens the chosen file as a new log, empty but for the header.
 void openLog(InstrumentState& state, WindowServices& panel, const std::string& path) {
   if (!state.LogFileName.assign(path)) {
     pressEndLogKey(state, panel);
-    panel.messageBox("The data log could not be started: the chosen file name is longer than " +
-                         std::string(integerToText(kPathTextCapacity).view()) + " characters.",
+    panel.messageBox(nameTooLongText("The data log could not be started: the chosen file name is"),
                      MessageIcon::Warning);
     return;
   }
@@ -152,8 +166,7 @@ void pressRecallKey(InstrumentState& state, WindowServices& panel) {
   showDialogError(panel, chosen);
   if (!state.RecallFileName.assign(chosen.path)) {
     state.RecallFileName.assign("");
-    panel.messageBox("The file could not be opened: its name is longer than " +
-                         std::string(integerToText(kPathTextCapacity).view()) + " characters.",
+    panel.messageBox(nameTooLongText("The file could not be opened: its name is"),
                      MessageIcon::Warning);
     return;
   }
@@ -161,9 +174,7 @@ void pressRecallKey(InstrumentState& state, WindowServices& panel) {
 }
 
 void logTimerTick(InstrumentState& state) {
-  if (state.LogTickCount < std::numeric_limits<int32_t>::max()) {
-    state.LogTickCount = state.LogTickCount + 1;
-  }
+  countTick(state);
   if (state.LogTickCount > kLastTickCount) state.LogTickCount = 0;
 }
 
@@ -184,14 +195,5 @@ void writeLogLineIfDue(InstrumentState& state, WindowServices& panel) {
     endLogWithMessage(state, panel, path, " could not be written: ", error);
     return;
   }
-  if (state.LogTickCount < std::numeric_limits<int32_t>::max()) {
-    state.LogTickCount = state.LogTickCount + 1;
-  }
-}
-
-void closeLogFile(InstrumentState& state) {
-  if (state.LogFile == nullptr) return;
-  std::fflush(state.LogFile);
-  std::fclose(state.LogFile);
-  state.LogFile = nullptr;
+  countTick(state);
 }

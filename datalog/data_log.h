@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/instrument_state.h"
+#include "core/program_steps.h"
 #include "core/window_services.h"
 
 // The data log: START LOG, END LOG, RECALL, the one-second tick and the log line.
@@ -25,5 +26,4 @@ void logTimerTick(InstrumentState& state);
 // The last step of every measurement cycle: writes a line when a log is on and LogTickCount is
 // a whole multiple of LogInterval (every cycle when LogInterval is 0), then counts it.
 void writeLogLineIfDue(InstrumentState& state, WindowServices& panel);
-// Closes an open log with every line written so far (END LOG and the end of the program).
-void closeLogFile(InstrumentState& state);
+// closeLogFile (END LOG and the end of the program) is in core/program_steps.h.

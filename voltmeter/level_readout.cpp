@@ -7,10 +7,6 @@
 
 namespace {
 
-// The smoothing shares AVE COUNT with the frequency average: 1..1000 readings, otherwise 30.
-constexpr int32_t kDefaultSmoothCount = 30;
-constexpr int32_t kMaxSmoothCount = 1000;
-
 // A quotient that exists: empty for a zero divisor or a result beyond the range of a double.
 std::optional<double> divide(double dividend, double divisor) {
   if (divisor == 0) return std::nullopt;
@@ -26,9 +22,10 @@ std::optional<double> calibrate(const InstrumentState& state, double volts) {
   return divide(volts, state.CalReference);
 }
 
+// The smoothing shares AVE COUNT with the frequency average.
 int32_t smoothingCapacity(const InstrumentState& state) {
-  const bool valid = state.AveCount >= 1 && state.AveCount <= kMaxSmoothCount;
-  return valid ? state.AveCount : kDefaultSmoothCount;
+  const bool valid = state.AveCount >= 1 && state.AveCount <= kMaxAveCount;
+  return valid ? state.AveCount : kDefaultAveCount;
 }
 
 bool ringIsSound(const InstrumentState& state) {
@@ -78,13 +75,6 @@ double levelBeforeCalibration(const InstrumentState& state, std::optional<double
   if (state.CalOn != 1) return *volts;
   const double uncalibrated = *volts * state.CalReference;
   return std::isfinite(uncalibrated) ? uncalibrated : 0;
-}
-
-// Appends "0" while the point stands `tests` characters or fewer from the end, one test per place.
-void completeWithZeros(ReadoutText& text, std::size_t tests) {
-  for (std::size_t fromEnd = 1; fromEnd <= tests; ++fromEnd) {
-    if (text.size() >= fromEnd && text.view()[text.size() - fromEnd] == '.') text.push_back('0');
-  }
 }
 
 std::optional<ReadoutText> laidOut(double value, ReadoutPattern pattern, std::size_t decimals) {

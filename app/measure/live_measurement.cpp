@@ -36,9 +36,7 @@ class LiveMeasurement : private AudioInputListener {
  private:
   void handOver() {
     InstrumentState& state = instrument_.state();
-    state.WaveHeader.data = &state.SampleBuffer[0];
-    state.WaveHeader.bufferLength = kBufferBytes;
-    state.WaveHeader.flags = 0;
+    state.WaveHeader = sampleBufferHeader(state);
     input_.addBuffer(state.WaveHeader);
   }
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 
-namespace {
+#include "core/instrument_state.h"
 
-constexpr int32_t kMaxAveCount = 1000;  // the averaging ring's slots
+namespace {
 
 // A whole decimal number with nothing before or after it; empty otherwise.
 std::optional<int64_t> wholeInteger(std::string_view text) {

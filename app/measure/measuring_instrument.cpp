@@ -5,15 +5,13 @@
 #include <cstdio>
 
 #include "audio/measurement_cycle.h"
+#include "audio/wave_format.h"
 #include "core/number_rules.h"
 #include "counter/analysis_window.h"
 #include "counter/counter_keys.h"
 #include "voltmeter/voltmeter_keys.h"
 
 namespace {
-
-constexpr uint32_t kRateNormal = 44100;
-constexpr uint32_t kRateLowFrequency = 11025;
 
 void applyCountingMode(CountingMode mode, InstrumentState& state, WindowServices& panel) {
   switch (mode) {
@@ -77,7 +75,7 @@ MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options) {
 }
 
 uint32_t MeasuringInstrument::sampleRate() const {
-  return state_->LowFreqMode == 1 ? kRateLowFrequency : kRateNormal;
+  return captureRate(*state_);
 }
 
 void MeasuringInstrument::measure(std::span<const int16_t, kBufferSamples> frames) {
