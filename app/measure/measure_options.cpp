@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 #include "core/instrument_state.h"
 
@@ -29,6 +31,16 @@ std::optional<double> wholeReal(std::string_view text) {
   return value;
 }
 
+// The value that one of the option's names stands for; empty for any other word.
+template <typename Value>
+std::optional<Value> named(std::string_view word,
+                           std::initializer_list<std::pair<std::string_view, Value>> names) {
+  for (const auto& [name, value] : names) {
+    if (word == name) return value;
+  }
+  return std::nullopt;
+}
+
 std::string badNumber(std::string_view option, std::string_view value, std::string_view want) {
   return "bad number for " + std::string(option) + ": \"" + std::string(value) + "\" (" +
          std::string(want) + ")";
@@ -41,28 +53,20 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
   static const std::map<std::string_view, ValueOption> table = {
       {"--mode",
        [](MeasureOptions& o, std::string_view v) -> std::string {
-         if (v == "fft") {
-           o.mode = CountingMode::Fft;
-         } else if (v == "lf") {
-           o.mode = CountingMode::LowFrequency;
-         } else if (v == "traditional") {
-           o.mode = CountingMode::Traditional;
-         } else {
-           return "unknown mode \"" + std::string(v) + "\" (fft, lf or traditional)";
-         }
+         const auto mode = named<CountingMode>(v, {{"fft", CountingMode::Fft},
+                                                   {"lf", CountingMode::LowFrequency},
+                                                   {"traditional", CountingMode::Traditional}});
+         if (!mode) return "unknown mode \"" + std::string(v) + "\" (fft, lf or traditional)";
+         o.mode = *mode;
          return {};
        }},
       {"--level",
        [](MeasureOptions& o, std::string_view v) -> std::string {
-         if (v == "pkpk") {
-           o.level = LevelType::PeakToPeak;
-         } else if (v == "rms") {
-           o.level = LevelType::Rms;
-         } else if (v == "ave") {
-           o.level = LevelType::Average;
-         } else {
-           return "unknown level type \"" + std::string(v) + "\" (pkpk, rms or ave)";
-         }
+         const auto level = named<LevelType>(v, {{"pkpk", LevelType::PeakToPeak},
+                                                 {"rms", LevelType::Rms},
+                                                 {"ave", LevelType::Average}});
+         if (!level) return "unknown level type \"" + std::string(v) + "\" (pkpk, rms or ave)";
+         o.level = *level;
          return {};
        }},
       {"--ave",
