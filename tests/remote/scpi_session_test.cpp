@@ -1,0 +1,334 @@
+#include "remote/scpi_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "remote/scpi_commands.h"
+#include "remote/scpi_error.h"
+#include "support/fake_audio_input.h"
+#include "support/fake_window_services.h"
+
+namespace {
+
+// Start and stop of capture as flags; a refusing one never starts (no input to open).
+class FlagCapture : public CaptureControl {
+ public:
+  bool refuse = false;
+  int starts = 0;
+  void startCapture() override {
+    ++starts;
+    if (!refuse) running_ = true;
+  }
+  void stopCapture() override { running_ = false; }
+  bool capturing() const override { return running_; }
+
+ private:
+  bool running_ = false;
+};
+
+class ScpiSessionTest : public ::testing::Test {
+ protected:
+  ScpiSessionTest() {
+    state->LevelPkpk = 1;
+    panel.texts[PanelElement::Text2] = "30";
+    panel.texts[PanelElement::Text3] = "2";
+    input.devices = {std::string("Line In"), std::string("USB \"Codec\"")};
+  }
+
+  // Runs the messages in turn and returns every answer sent.
+  std::string send(const std::vector<std::string>& messages) {
+    for (const std::string& m : messages) session.receive(m);
+    std::string out;
+    out.swap(session.output());
+    return out;
+  }
+
+  // The error queue's numbers, oldest first, read until "No error".
+  std::vector<int> errors() {
+    std::vector<int> codes;
+    while (const int code = session.status().nextError()) codes.push_back(code);
+    return codes;
+  }
+
+  std::unique_ptr<InstrumentState> state = std::make_unique<InstrumentState>();
+  FakeWindowServices panel;
+  FlagCapture capture;
+  FakeAudioInput input;
+  ReadingCount readings;
+  RemoteInstrument instrument{*state, panel, capture, input, readings};
+  ScpiSession session{instrumentCommands(), instrument};
+};
+
+struct MessageCase {
+  const char* name;
+  std::vector<std::string> messages;
+  std::string answers;
+  std::vector<int> errors;
+};
+
+const std::string kIdn = "Orrelin Laboratories,QX-7150,0," TAVIK_VERSION;
+
+const MessageCase kCases[] = {
+    {"identity", {"*IDN?"}, kIdn + "\n", {}},
+    {"any case", {"*idn?", "syst:vers?"}, kIdn + "\n1999.0\n", {}},
+    {"long and short forms", {"SYSTem:VERSion?", "SYST:VERSION?"}, "1999.0\n1999.0\n", {}},
+    {"a chain answers on one line", {"SYST:VERS?;*IDN?"}, "1999.0;" + kIdn + "\n", {}},
+    {"carriage return and blanks", {"  *IDN? \t"}, kIdn + "\n", {}},
+    {"empty units are passed over", {";;*OPC?;;"}, "1\n", {}},
+    {"optional nodes",
+     {"SENS:FREQ:MODE LF", "FREQ:MODE?", "SENSE:FREQUENCY:MODE?"},
+     "LF\nLF\n",
+     {}},
+    {"a relative header continues the path", {"FREQ:MODE TRAD;MODE?"}, "TRAD\n", {}},
+    {"the path reaches optional nodes", {"FREQ:AVER ON;AVER:STAT?;LOCK 1;LOCK?"}, "1;1\n", {}},
+    {"a header from the root after a path",
+     {"FREQ:AVER:COUN 8;:ROUT:CHAN?;FREQ:AVER:COUN?"},
+     "LEFT;8\n",
+     {}},
+    {"MIN MAX DEF",
+     {"FREQ:AVER:COUN MAX;COUN?", "FREQ:AVER:COUN min;COUN?", "FREQ:AVER:COUN DEF;COUN?"},
+     "1000\n1\n30\n",
+     {}},
+    {"numbers round to a count",
+     {"FREQ:AVER:COUN 7.6;COUN?", "FREQ:AVER:COUN 2E1;COUN?"},
+     "8\n20\n",
+     {}},
+    {"a percentage with its unit",
+     {"TRIG:LEV 50 PCT;LEV?", "TRIG:LEV 25%;LEV?"},
+     "+5.00000000E+01\n+2.50000000E+01\n",
+     {}},
+    {"out of range",
+     {"FREQ:AVER:COUN 1001", "FREQ:AVER:COUN 0", "TRIG:LEV 0.5", "TRIG:LEV 1E999"},
+     "",
+     {scpi_error::kDataOutOfRange, scpi_error::kDataOutOfRange, scpi_error::kDataOutOfRange,
+      scpi_error::kDataOutOfRange}},
+    {"bad numbers",
+     {"FREQ:AVER:COUN abc", "FREQ:AVER:COUN 5 V", "FREQ:AVER:COUN \"5\"", "FREQ:AVER:COUN 1.2.3",
+      "FREQ:AVER:COUN 5E"},
+     "",
+     {scpi_error::kIllegalParameterValue, scpi_error::kParameter, scpi_error::kParameter,
+      scpi_error::kSyntax, scpi_error::kSyntax}},
+    {"parameter counts",
+     {"FREQ:AVER:COUN", "FREQ:AVER:COUN 5,6", "*IDN? 5", "*RST 1"},
+     "",
+     {scpi_error::kMissingParameter, scpi_error::kParameterNotAllowed,
+      scpi_error::kParameterNotAllowed, scpi_error::kParameterNotAllowed}},
+    {"unknown headers",
+     {"FOO:BAR", "FREQ:RES:HIGH ON", "FREQ:GATE:TIME 1", "*IDN", "MEAS:FREQ", "FREQ:MOD FFT",
+      "FREQUENC:MODE FFT"},
+     "",
+     std::vector<int>(7, scpi_error::kUndefinedHeader)},
+    {"an undefined unit does not stop the chain",
+     {"FOO;SYST:VERS?"},
+     "1999.0\n",
+     {scpi_error::kUndefinedHeader}},
+    {"a syntax error ends the message",
+     {"SYST:VERS?;FREQ:MODE FFT,,;*IDN?"},
+     "1999.0\n",
+     {scpi_error::kSyntax}},
+    {"syntax",
+     {"*IDN?x", "FREQ:MODE \"FFT", "::FREQ:MODE?", "FREQ::MODE?", "1FREQ?", "*?", "FREQ:MODE,FFT",
+      "#H1F"},
+     "",
+     std::vector<int>(8, scpi_error::kSyntax)},
+    {"illegal keywords",
+     {"FREQ:MODE XYZ", "FREQ:MODE \"FFT\"", "ROUT:CHAN MIDDLE", "FREQ:AVER MAYBE",
+      "VOLT:AC:DET PEAK"},
+     "",
+     std::vector<int>(5, scpi_error::kIllegalParameterValue)},
+    {"bytes that are not printable ASCII",
+     {"*IDN?\xc3\xa9", "SYST:VERS?\x01", "\x7f"},
+     "",
+     std::vector<int>(3, scpi_error::kCommand)},
+    {"error queue overflow", std::vector<std::string>(25, "BAD"), "",
+     [] {
+       std::vector<int> codes(ScpiErrorQueue::kCapacity - 1, scpi_error::kUndefinedHeader);
+       codes.push_back(scpi_error::kQueueOverflow);
+       return codes;
+     }()},
+    {"the event register",
+     {"BAD", "*ESR?", "*ESR?", "FREQ:AVER:COUN 0;*ESR?", "*OPC;*ESR?"},
+     "32\n0\n16\n1\n",
+     {scpi_error::kUndefinedHeader, scpi_error::kDataOutOfRange}},
+    {"the status byte",
+     {"*STB?", "BAD", "*STB?", "*ESE 32;*ESE?;*STB?", "*CLS;*STB?"},
+     "0\n4\n32;36\n0\n",
+     {}},
+    {"the device list",
+     {"SYST:DEV:LIST?", "SYST:DEV 1;DEV?", "SYST:DEV 2"},
+     "\"Line In\",\"USB \"\"Codec\"\"\"\n1\n",
+     {scpi_error::kDataOutOfRange}},
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MessageTable : public ScpiSessionTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MessageTable, GivesItsAnswersAndErrors) {
+  const MessageCase& c = GetParam();
+  EXPECT_EQ(send(c.messages), c.answers);
+  if (c.name != std::string("the status byte")) {
+    EXPECT_EQ(errors(), c.errors);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, MessageTable, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name;
+  for (const char c : std::string(info.param.name)) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
+});
+
+TEST_F(ScpiSessionTest, TheErrorQueryAnswersOldestFirstThenNoError) {
+  EXPECT_EQ(send({"BAD", "FREQ:AVER:COUN 0", "SYST:ERR?", "SYSTEM:ERROR:NEXT?", "SYST:ERR?"}),
+            "-113,\"Undefined header\"\n-222,\"Data out of range\"\n0,\"No error\"\n");
+}
+
+TEST_F(ScpiSessionTest, SettingsPressThePanelsKeysAndTheirQueriesAnswer) {
+  EXPECT_EQ(send({"ROUT:CHAN RIGH;CHAN?", "VOLT:AC:DET RMS;DET?", "UNIT:VOLT DBV;VOLT?",
+                  "VOLT:AC:SMO ON;SMO?", "FREQ:AVER ON", "FREQ:AVER:LOCK ON", "FREQ:AVER:COUN 12",
+                  "TRIG:LEV 40"}),
+            "RIGH\nRMS\nDBV\n1\n");
+  EXPECT_EQ(panel.shown(PanelElement::Label4), "Right");
+  EXPECT_EQ(panel.shown(PanelElement::Label7), "RMS");
+  EXPECT_EQ(panel.shown(PanelElement::Label23), "dBV");
+  EXPECT_TRUE(panel.isVisible(PanelElement::Label8));
+  EXPECT_TRUE(panel.isVisible(PanelElement::Label34));
+  EXPECT_TRUE(panel.isVisible(PanelElement::Label6));
+  EXPECT_EQ(panel.shown(PanelElement::Text2), "12");
+  EXPECT_EQ(panel.shown(PanelElement::Text3), "40");
+  // Asked again, a setting stays as it is: no toggle key is pressed back.
+  send({"ROUT:CHAN RIGHT", "VOLT:AC:SMO 1", "FREQ:AVER ON"});
+  EXPECT_EQ(state->RightChannel, 1);
+  EXPECT_EQ(state->SmoothOn, 1);
+  EXPECT_EQ(state->AveFreqOn, 1);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ScpiSessionTest, ModeKeysRestartCaptureAndLfAskedTwiceStaysLf) {
+  send({"FREQ:MODE LF"});
+  EXPECT_EQ(state->LowFreqMode, 1);
+  EXPECT_TRUE(capture.capturing());
+  send({"FREQ:MODE LF"});
+  EXPECT_EQ(state->LowFreqMode, 1);
+  EXPECT_EQ(panel.shown(PanelElement::Label5), "Low Freq.");
+  EXPECT_EQ(send({"FREQ:MODE TRAD;MODE?;MODE FFT;MODE?"}), "TRAD;FFT\n");
+}
+
+TEST_F(ScpiSessionTest, ResetGivesTheFactoryMeasurementWithCaptureStopped) {
+  send({"FREQ:MODE TRAD", "FREQ:AVER ON", "FREQ:AVER:LOCK ON", "ROUT:CHAN RIGH", "VOLT:AC:DET AVER",
+        "UNIT:VOLT DBV", "VOLT:AC:SMO ON", "FREQ:AVER:COUN 9", "TRIG:LEV 70"});
+  state->PeriodMode = 1;
+  state->IntegerReadout = 1;
+  state->CalOn = 1;
+  state->CalReference = 0.5;
+  send({"*RST"});
+  const InstrumentState& s = *state;
+  EXPECT_EQ(s.TraditionalMode + s.LowFreqMode + s.PeriodMode + s.IntegerReadout + s.AveFreqOn +
+                s.LockOn + s.RightChannel + s.DbvUnits + s.CalOn + s.SmoothOn + s.LevelRms +
+                s.LevelAve,
+            0);
+  EXPECT_EQ(s.LevelPkpk, 1);
+  EXPECT_EQ(s.CalReference, 1.0);
+  EXPECT_EQ(panel.shown(PanelElement::Label5), "FFT");
+  EXPECT_EQ(panel.shown(PanelElement::Text2), "30");
+  EXPECT_EQ(panel.shown(PanelElement::Text3), "2");
+  EXPECT_FALSE(capture.capturing());
+}
+
+TEST_F(ScpiSessionTest, AMeasurementStartsCaptureAndAnswersWithTheNextReading) {
+  state->FreqValue = 1001.2752;
+  readings.completed = 5;
+  EXPECT_EQ(send({"MEAS:FREQ?;*OPC?"}), "");
+  EXPECT_TRUE(session.waiting());
+  EXPECT_TRUE(capture.capturing());
+  EXPECT_FALSE(session.receive("*IDN?"));  // the rest of the conversation waits its turn
+  session.update();
+  EXPECT_EQ(session.output(), "");
+  readings.completed = 6;
+  session.update();
+  EXPECT_FALSE(session.waiting());
+  EXPECT_EQ(session.output(), "+1.00127520E+03;1\n");
+}
+
+TEST_F(ScpiSessionTest, AQueryAtAYieldPointOfACycleWaitsForTheCycleAfterIt) {
+  readings.cycleRunning = true;
+  send({"MEAS:FREQ?"});
+  readings.completed = 1;
+  session.update();
+  EXPECT_TRUE(session.waiting());
+  readings.completed = 2;
+  session.update();
+  EXPECT_FALSE(session.waiting());
+}
+
+TEST_F(ScpiSessionTest, ReadingsInSiUnitsAndNotANumberWhereNoneExists) {
+  capture.startCapture();
+  state->FreqValue = 250;
+  state->LevelValue = 316.2;  // the display in mV
+  state->MilliVolts = 1;
+  state->LevelText.assign("316.2");
+  const auto measure = [this](const std::string& query) {
+    send({query});
+    ++readings.completed;
+    session.update();
+    return send({});
+  };
+  EXPECT_EQ(measure("MEAS:FREQ?"), "+2.50000000E+02\n");
+  EXPECT_EQ(measure("MEAS:PER?"), "+4.00000000E-03\n");
+  EXPECT_EQ(measure("MEAS:VOLT:AC?"), "+3.16200000E-01\n");
+  state->FreqValue = 0;
+  state->LevelText.assign("----");
+  EXPECT_EQ(measure("MEAS:PER?"), "9.91E+37\n");
+  EXPECT_EQ(measure("MEAS:VOLT:AC?"), "9.91E+37\n");
+}
+
+TEST_F(ScpiSessionTest, WithNoInputAMeasurementAnswersAtOnceWithHardwareMissing) {
+  capture.refuse = true;
+  EXPECT_EQ(send({"MEAS:FREQ?"}), "9.91E+37\n");
+  EXPECT_FALSE(session.waiting());
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kHardwareMissing});
+}
+
+TEST_F(ScpiSessionTest, CaptureStoppedWhileAQueryWaitsGivesStaleData) {
+  send({"MEAS:VOLT:AC?;SYST:VERS?"});
+  capture.stopCapture();
+  session.update();
+  EXPECT_EQ(send({}), "9.91E+37;1999.0\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kDataStale});
+}
+
+TEST_F(ScpiSessionTest, FetchAnswersFromTheReadingAfterInitiate) {
+  EXPECT_EQ(send({"FETC?"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kDataStale});
+  state->FreqValue = 100;
+  state->LevelText.assign("1.000");
+  state->LevelValue = 1;
+  EXPECT_EQ(send({"CONF:VOLT:AC;CONF?", "INIT", "FETC?"}), "\"VOLT:AC\"\n");
+  ++readings.completed;
+  session.update();
+  EXPECT_EQ(send({"FETC?", "CONF:PER;FETC?"}),
+            "+1.00000000E+00\n+1.00000000E+00\n+1.00000000E-02\n");
+  send({"ABOR"});
+  EXPECT_FALSE(capture.capturing());
+}
+
+TEST_F(ScpiSessionTest, CalibrationSetsTheReferenceEachTimeAndClearRemovesIt) {
+  state->LevelVolts = 0.25;
+  EXPECT_EQ(send({"CAL:LEV;LEV?"}), "+2.50000000E-01\n");
+  state->LevelVolts = 0.5;
+  EXPECT_EQ(send({"CAL:LEV;LEV?"}), "+5.00000000E-01\n");
+  EXPECT_TRUE(panel.isVisible(PanelElement::Label9));
+  EXPECT_EQ(send({"CAL:LEV:CLE;:CAL:LEV?"}), "+0.00000000E+00\n");
+  EXPECT_FALSE(panel.isVisible(PanelElement::Label9));
+}
+
+}  // namespace
