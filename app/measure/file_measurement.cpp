@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/measure/measuring_instrument.h"
+#include "app/measure/rate_converter.h"
+#include "app/measure/reading_printer.h"
 #include "app/measure/sound_file_reader.h"
 
 namespace {
@@ -12,13 +14,6 @@ namespace {
 int fail(std::FILE* err, int status, const std::string& message) {
   std::fprintf(err, "qx7150-measure: %s\n", message.c_str());
   return status;
-}
-
-std::string rateProblem(int fileRate, uint32_t instrumentRate, CountingMode mode) {
-  std::string text = "the file's sample rate is " + std::to_string(fileRate) +
-                     " samples/s; the instrument measures at " + std::to_string(instrumentRate);
-  text += mode == CountingMode::LowFrequency ? " in LF mode" : " (11025 with --mode lf)";
-  return text;
 }
 
 }  // namespace
@@ -29,21 +24,27 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
   if (!reader.open(options.inputPath, error)) return fail(err, kExitUnreadable, error);
 
   auto instrument = std::make_unique<MeasuringInstrument>(options);
-  if (static_cast<uint32_t>(reader.sampleRate()) != instrument->sampleRate()) {
-    return fail(err, kExitUsage,
-                rateProblem(reader.sampleRate(), instrument->sampleRate(), options.mode));
+  // A file at another rate is converted to the instrument's, and the operator is told.
+  RateConverter converter;
+  const bool convert = static_cast<uint32_t>(reader.sampleRate()) != instrument->sampleRate();
+  if (convert) {
+    if (!converter.open(reader.sampleRate(), instrument->sampleRate(), error)) {
+      return fail(err, kExitUsage, error);
+    }
+    std::fprintf(err, "qx7150-measure: the file's %d samples/s are converted to %u samples/s\n",
+                 reader.sampleRate(), instrument->sampleRate());
   }
+  ReadingPrinter printer(options.format, options.header, out);
 
   std::array<int16_t, kBufferSamples> frames{};
   int64_t startFrame = 0;
   int64_t cycles = 0;
   while (!options.cycles || cycles < *options.cycles) {
-    if (reader.readFrames(frames) < kBufferFrames) break;
+    const int64_t got = convert ? converter.readFrames(reader, frames) : reader.readFrames(frames);
+    if (got < 0) return fail(err, kExitUnreadable, "the sample-rate conversion failed");
+    if (got < kBufferFrames) break;
     instrument->measure(frames);
-    if (cycles == 0 && options.header) {
-      std::fprintf(out, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
-    }
-    std::fprintf(out, "%s\n", instrument->line(startFrame).c_str());
+    printer.print(*instrument, startFrame);
     startFrame += kBufferFrames;
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on

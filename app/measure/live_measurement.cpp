@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/measure/measuring_instrument.h"
+#include "app/measure/reading_printer.h"
 #include "audio/wave_format.h"
 
 namespace {
@@ -12,7 +13,12 @@ namespace {
 class LiveMeasurement : private AudioInputListener {
  public:
   LiveMeasurement(AudioInput& input, const MeasureOptions& options, std::FILE* out, std::FILE* err)
-      : input_(input), options_(options), out_(out), err_(err), instrument_(options) {}
+      : input_(input),
+        options_(options),
+        out_(out),
+        err_(err),
+        instrument_(options),
+        printer_(options.format, options.header, out) {}
 
   int run() {
     const uint32_t rate = instrument_.sampleRate();
@@ -43,10 +49,7 @@ class LiveMeasurement : private AudioInputListener {
   void bufferFilled() override {
     if ((instrument_.state().WaveHeader.flags & kWaveHeaderDone) == 0 || finished_) return;
     instrument_.measureSampleBuffer();
-    if (cycles_ == 0 && options_.header) {
-      std::fprintf(out_, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
-    }
-    std::fprintf(out_, "%s\n", instrument_.line(cycles_ * kBufferFrames).c_str());
+    printer_.print(instrument_, cycles_ * kBufferFrames);
     ++cycles_;
     if (std::fflush(out_) != 0) {
       finish(kExitUnreadable, "the readings could not be written");
@@ -74,6 +77,7 @@ class LiveMeasurement : private AudioInputListener {
   std::FILE* out_;
   std::FILE* err_;
   MeasuringInstrument instrument_;
+  ReadingPrinter printer_;
   int64_t cycles_ = 0;
   bool finished_ = false;
   int status_ = kExitMeasured;

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
       return kExitMeasured;
     case MeasureOptions::Action::ListDevices:
     case MeasureOptions::Action::MeasureDevice:
+    case MeasureOptions::Action::Serve:
       return runWithSoundCard(argc, argv, options);
     case MeasureOptions::Action::MeasureFile:
       return measureSoundFile(options, stdout, stderr);

@@ -99,6 +99,21 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.cycles = *n;
          return {};
        }},
+      {"--format",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto format = named<OutputFormat>(v, {{"text", OutputFormat::Text},
+                                                     {"csv", OutputFormat::Csv},
+                                                     {"json", OutputFormat::Json}});
+         if (!format) return "unknown format \"" + std::string(v) + "\" (text, csv or json)";
+         o.format = *format;
+         return {};
+       }},
+      {"--serve",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         if (v.empty()) return "option --serve needs [ADDRESS:]PORT";
+         o.serveAddress = std::string(v);
+         return {};
+       }},
       {"--device",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          const auto n = wholeInteger(v);
@@ -196,9 +211,11 @@ ParsedOptions parseMeasureOptions(std::span<const std::string_view> args) {
   }
   if (deviceGiven) {
     if (input) return failure("give either a sound file or --device, not both");
-    options.action = MeasureOptions::Action::MeasureDevice;
+    options.action = options.serveAddress.empty() ? MeasureOptions::Action::MeasureDevice
+                                                  : MeasureOptions::Action::Serve;
     return ParsedOptions{options, {}};
   }
+  if (!options.serveAddress.empty()) return failure("--serve needs --device N");
   if (!input) return failure("no sound file given (see --help)");
   options.inputPath = std::string(*input);
   return ParsedOptions{options, {}};
@@ -207,14 +224,16 @@ ParsedOptions parseMeasureOptions(std::span<const std::string_view> args) {
 std::string_view measureUsageText() {
   return R"(Usage: qx7150-measure [options] [--] FILE      (FILE "-": the standard input)
        qx7150-measure [options] --device N
+       qx7150-measure [options] --device N --serve [ADDRESS:]PORT
        qx7150-measure --list-devices
 
 Measures a sound file (WAV, FLAC, AIFF, Ogg and the other formats libsndfile reads) or a live
 sound-card input with the Tavik frequency counter and AC voltmeter, and prints one line per
 measurement cycle of 4096 frames: the frequency readout, the level readout and the time in
 seconds from the start of the input, as the instrument's data log writes them. An incomplete
-last buffer of a file is not measured. A mono file feeds both channels. The file must be at
-44100 samples/s (11025 with --mode lf).
+last buffer of a file is not measured. A mono file feeds both channels. A file at another
+sample rate than 44100 samples/s (11025 with --mode lf) is converted to it first, and the
+standard error says so.
 
 Options (each one is the front panel's key or box of the same name):
   --mode fft|lf|traditional  counting mode (default fft)
@@ -229,13 +248,18 @@ Options (each one is the front panel's key or box of the same name):
   --cal V                    calibrate: V volts read as 1 V (CAL)
   --trig P                   trigger level in percent, 1..100 (default 2)
   --no-header                leave out the header line "Frequency, Level, Time"
+  --format text|csv|json     text: the data log's lines (default); csv: a header of named
+                             columns in SI units, then one row per cycle; json: one JSON
+                             object per cycle and line, null where there is no value
   --device N                 measure sound-card input N instead of a file
   --cycles N                 stop after N cycles (default: the whole file, or until stopped)
+  --serve [ADDRESS:]PORT     with --device: serve SCPI remote control on PORT (address
+                             127.0.0.1 unless given) until SIGINT or SIGTERM
   --list-devices             list the sound-card inputs with their numbers
   --help                     show this text
   --version                  show the program's version
 
 Exit status: 0 measured, 1 the input could not be read, 2 a wrong command line or a sample
-rate the instrument does not measure at.
+rate that cannot be converted.
 )";
 }

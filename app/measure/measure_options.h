@@ -12,11 +12,15 @@ enum class CountingMode { Fft, LowFrequency, Traditional };
 // The level type, as the panel's PKPK, RMS and AVE keys select it.
 enum class LevelType { PeakToPeak, Rms, Average };
 
+// How the readings are printed: the data log's lines, comma-separated values with named
+// columns in SI units, or one JSON object per line.
+enum class OutputFormat { Text, Csv, Json };
+
 // What the command line asks of qx7150-measure. Each setting is the panel's key or box of the
 // same name; what is not given stays as the instrument's factory state.
 struct MeasureOptions {
   // The information actions in the order in which one wins over another.
-  enum class Action { MeasureFile, MeasureDevice, Help, Version, ListDevices };
+  enum class Action { MeasureFile, MeasureDevice, Serve, Help, Version, ListDevices };
   Action action = Action::MeasureFile;
 
   std::string inputPath;          // MeasureFile; "-" is the standard input
@@ -35,6 +39,8 @@ struct MeasureOptions {
   std::optional<double> calReference;  // CAL on, with this reference in volts
   std::string trigText = "2";          // the trig level box
   bool header = true;
+  OutputFormat format = OutputFormat::Text;
+  std::string serveAddress;  // Serve: [ADDRESS:]PORT of the remote control, with --device
 };
 
 // The AVE COUNT box's text when AVE Fr is not asked for.

@@ -30,6 +30,8 @@ class MeasuringInstrument {
   std::string line(int64_t startFrame) const;
 
   InstrumentState& state() { return *state_; }
+  WindowServices& panel() { return panel_; }
+  AudioFFT& fft() { return *fft_; }
 
  private:
   std::unique_ptr<InstrumentState> state_ = std::make_unique<InstrumentState>();

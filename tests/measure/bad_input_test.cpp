@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Prepare { Nothing, TextFile, EmptyFile, Tone44100, Tone48000, ShortTone, HeaderOnly };
+enum class Prepare { Nothing, TextFile, EmptyFile, Tone44100, Tone500, ShortTone, HeaderOnly };
 
 struct BadInputCase {
   const char* name;
@@ -37,8 +37,8 @@ void prepare(Prepare what, const std::string& path) {
     case Prepare::Tone44100:
       writeSoundFile(path, 44100, 2, kWav16, 2 * kBuffer, sineTone(1000, 44100));
       break;
-    case Prepare::Tone48000:
-      writeSoundFile(path, 48000, 2, kWav16, 2 * kBuffer, sineTone(1000, 48000));
+    case Prepare::Tone500:
+      writeSoundFile(path, 500, 2, kWav16, 2 * kBuffer, sineTone(100, 500));
       break;
     case Prepare::ShortTone:
       writeSoundFile(path, 44100, 2, kWav16, kBuffer - 1, sineTone(1000, 44100));
@@ -78,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NoFrames", Prepare::HeaderOnly, {"FILE"}, 1, "no sound"},
         BadInputCase{"ShorterThanABuffer", Prepare::ShortTone, {"FILE"}, 1, "4096 frames"},
         BadInputCase{"Folder", Prepare::Nothing, {"/"}, 1, "folder"},
-        BadInputCase{"Rate48000", Prepare::Tone48000, {"FILE"}, 2, "48000"},
-        BadInputCase{"Rate44100InLf", Prepare::Tone44100, {"--mode", "lf", "FILE"}, 2, "44100"},
+        BadInputCase{"RateTooLowToConvert", Prepare::Tone500, {"FILE"}, 2, "500"},
+        BadInputCase{"UnknownFormat", Prepare::Tone44100, {"--format", "xml", "FILE"}, 2, "xml"},
+        BadInputCase{
+            "ServeWithoutDevice", Prepare::Tone44100, {"--serve", "5025", "FILE"}, 2, "--device"},
         BadInputCase{"UnknownOption", Prepare::Tone44100, {"--loud", "FILE"}, 2, "--loud"},
         BadInputCase{"UnknownMode", Prepare::Tone44100, {"--mode", "slow", "FILE"}, 2, "slow"},
         BadInputCase{"BadAveCount", Prepare::Tone44100, {"--ave", "1O", "FILE"}, 2, "--ave"},

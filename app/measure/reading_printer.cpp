@@ -1,0 +1,95 @@
+#include "app/measure/reading_printer.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "audio/cycle_reading.h"
+
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string exact(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string csvNumber(std::optional<double> value) {
+  return value ? exact(*value) : std::string();
+}
+
+// A field quoted when it holds a comma, a quote or a line break, a quote in it written twice.
+std::string csvText(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+nlohmann::ordered_json jsonNumber(std::optional<double> value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+double seconds(const MeasuringInstrument& instrument, int64_t startFrame) {
+  return static_cast<double>(startFrame) / instrument.sampleRate();
+}
+
+}  // namespace
+
+std::string csvRow(MeasuringInstrument& instrument, int64_t startFrame) {
+  const InstrumentState& state = instrument.state();
+  const CycleReading r = cycleReading(state);
+  WindowServices& panel = instrument.panel();
+  std::string row = exact(seconds(instrument, startFrame));
+  for (const auto& value : {r.frequencyHz, r.periodS, r.levelV, r.levelDbv}) {
+    row += ',' + csvNumber(value);
+  }
+  row += ',' + csvText(state.FreqText.view());
+  row += ',' + csvText(state.LevelText.view());
+  row += ',' + csvText(panel.text(PanelElement::Label1));
+  row += ',' + csvText(panel.text(PanelElement::Label23));
+  return row;
+}
+
+std::string jsonLine(MeasuringInstrument& instrument, int64_t startFrame) {
+  const InstrumentState& state = instrument.state();
+  const CycleReading r = cycleReading(state);
+  WindowServices& panel = instrument.panel();
+  nlohmann::ordered_json line;
+  line["time_s"] = seconds(instrument, startFrame);
+  line["frequency_hz"] = jsonNumber(r.frequencyHz);
+  line["period_s"] = jsonNumber(r.periodS);
+  line["level_v"] = jsonNumber(r.levelV);
+  line["level_dbv"] = jsonNumber(r.levelDbv);
+  line["frequency_text"] = state.FreqText.str();
+  line["level_text"] = state.LevelText.str();
+  line["frequency_unit"] = panel.text(PanelElement::Label1);
+  line["level_unit"] = panel.text(PanelElement::Label23);
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void ReadingPrinter::print(MeasuringInstrument& instrument, int64_t startFrame) {
+  if (first_ && header_ && format_ != OutputFormat::Json) {
+    const std::string_view header = format_ == OutputFormat::Csv ? kCsvHeader : kMeasureHeader;
+    std::fprintf(out_, "%.*s\n", static_cast<int>(header.size()), header.data());
+  }
+  first_ = false;
+  std::string line;
+  switch (format_) {
+    case OutputFormat::Text:
+      line = instrument.line(startFrame);
+      break;
+    case OutputFormat::Csv:
+      line = csvRow(instrument, startFrame);
+      break;
+    case OutputFormat::Json:
+      line = jsonLine(instrument, startFrame);
+      break;
+  }
+  std::fprintf(out_, "%s\n", line.c_str());
+}
