@@ -9,6 +9,7 @@
 #include "app/measure/file_measurement.h"
 #include "app/measure/live_measurement.h"
 #include "app/measure/measure_options.h"
+#include "app/measure/remote_serving.h"
 #include "audio/qt/qt_audio_input.h"
 
 namespace {
@@ -20,6 +21,8 @@ int runWithSoundCard(int argc, char** argv, const MeasureOptions& options) {
   if (options.action == MeasureOptions::Action::ListDevices) {
     return listInputDevices(input, stdout);
   }
+  if (options.action == MeasureOptions::Action::Serve)
+    return serveRemoteControl(input, options, stderr);
   return measureLiveInput(input, options, stdout, stderr);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/instrument_state.h"
+#include "remote/listen_address.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
        }},
       {"--serve",
        [](MeasureOptions& o, std::string_view v) -> std::string {
-         if (v.empty()) return "option --serve needs [ADDRESS:]PORT";
+         std::string error;
+         if (!parseListenAddress(v, error)) return "bad address for --serve: " + error;
          o.serveAddress = std::string(v);
          return {};
        }},

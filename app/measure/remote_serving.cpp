@@ -1,0 +1,91 @@
+#include "app/measure/remote_serving.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <memory>
+#include <string>
+
+#include "app/measure/measuring_instrument.h"
+#include "audio/capture_engine.h"
+#include "audio/measurement_cycle.h"
+#include "audio/panel_key.h"
+#include "remote/qt/scpi_server.h"
+
+namespace {
+
+// SIGINT and SIGTERM reach the event loop through a pipe: the handler only writes a byte.
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onEndSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+bool catchEndSignals() {
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+int fail(std::FILE* err, int status, const std::string& message) {
+  std::fprintf(err, "qx7150-measure: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FILE* err) {
+  std::string error;
+  const auto address = parseListenAddress(options.serveAddress, error);
+  if (!address) return fail(err, kExitUsage, error);
+  const int count = input.deviceCount();
+  if (options.device >= count) {
+    return fail(err, kExitUnreadable,
+                "no input device " + std::to_string(options.device) + " (there are " +
+                    std::to_string(count) + "; see --list-devices)");
+  }
+  if (!catchEndSignals()) return fail(err, kExitUnreadable, "the end signals cannot be caught");
+
+  auto instrument = std::make_unique<MeasuringInstrument>(options);
+  InstrumentState& state = instrument->state();
+  state.DeviceId = options.device;
+  ReadingCount readings;
+  std::unique_ptr<ScpiServer> server;
+  CaptureEngine engine(input, state, instrument->fft(), instrument->panel(),
+                       [&](InstrumentState& s, AudioFFT& fft, WindowServices& panel) {
+                         readings.cycleRunning = true;
+                         const bool goOn = runMeasurementCycle(s, fft, panel);
+                         readings.cycleRunning = false;
+                         ++readings.completed;
+                         if (server) server->readingCompleted();
+                         return goOn;
+                       });
+  server = std::make_unique<ScpiServer>(
+      RemoteInstrument{state, instrument->panel(), engine, input, readings});
+  QString listenError;
+  if (!server->listen(*address, listenError)) {
+    return fail(err, kExitUsage, listenError.toStdString());
+  }
+  QSocketNotifier endSignal(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&endSignal, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+
+  pressPanelKey(PanelKey::Start, state, instrument->panel(), &engine);
+  if (!engine.capturing()) {
+    std::fprintf(err, "qx7150-measure: input device %d did not open; serving without a reading\n",
+                 options.device);
+  }
+  std::fprintf(err, "qx7150-measure: remote control listening on %s:%u\n", address->host.c_str(),
+               static_cast<unsigned>(server->port()));
+  std::fflush(err);
+  QCoreApplication::exec();
+  server->close();
+  engine.stopCapture();
+  return kExitMeasured;
+}

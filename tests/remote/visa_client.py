@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""A lab script's view of the instrument: PyVISA with the pyvisa-py backend over a raw socket.
+
+Usage: visa_client.py PORT
+Checks identity, a frequency and an RMS level of the 1000 Hz half-scale tone, mode and detector
+changes seen in the next reading, and the error queue after a bad command. Prints one line per
+check; exits 1 on the first that fails.
+"""
+import math
+import sys
+
+import pyvisa
+
+
+def check(what, holds, got):
+    print(("ok   " if holds else "FAIL ") + what + ": " + repr(got))
+    if not holds:
+        sys.exit(1)
+
+
+def main():
+    port = int(sys.argv[1])
+    rm = pyvisa.ResourceManager("@py")
+    inst = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
+                            read_termination="\n", write_termination="\n", timeout=10000)
+
+    idn = inst.query("*IDN?")
+    fields = idn.split(",")
+    check("*IDN?", len(fields) == 4 and fields[:3] == ["Orrelin Laboratories", "QX-7150", "0"], idn)
+    check("*RST, *OPC?", inst.query("*RST;*OPC?") == "1", "")
+
+    freq = float(inst.query("MEAS:FREQ?"))
+    check("MEAS:FREQ? near 1001.275 Hz", abs(freq - 1001.2752) < 0.01, freq)
+    period = float(inst.query("MEAS:PER?"))
+    check("MEAS:PER? is 1/f", abs(period - 1 / freq) < 1e-9, period)
+
+    # Half of full scale: 0.682 V peak to peak in the instrument's volts, RMS = pkpk / 2 / sqrt 2.
+    inst.write("VOLT:AC:DET RMS")
+    check("detector query", inst.query("VOLT:AC:DET?") == "RMS", "")
+    rms = float(inst.query("MEAS:VOLT:AC?"))
+    check("MEAS:VOLT:AC? near the tone's RMS", abs(rms - 0.682 / 2 / math.sqrt(2)) < 0.005, rms)
+    inst.write("VOLT:AC:DET PTP")
+    pkpk = float(inst.query("MEAS:VOLT:AC?"))
+    check("the pk-pk detector in the next reading", abs(pkpk - 0.682) < 0.005, pkpk)
+
+    inst.write("FREQ:MODE LF")
+    lf = float(inst.query("MEAS:FREQ?"))
+    check("LF mode in the next reading (a quarter bin)", abs(lf - 1000) < 0.7 and lf != freq, lf)
+    inst.write("FREQ:MODE TRAD")
+    check("mode query", inst.query("FREQ:MODE?") == "TRAD", "")
+    trad = float(inst.query("MEAS:FREQ?"))
+    check("traditional counting in the next reading", abs(trad - 1000) < 5, trad)
+
+    inst.write("FREQ:MODE BOGUS")
+    inst.write("NOT:A:COMMAND")
+    err1 = inst.query("SYST:ERR?")
+    err2 = inst.query("SYST:ERR?")
+    err3 = inst.query("SYST:ERR?")
+    check("SYST:ERR? after a bad parameter", err1 == '-224,"Illegal parameter value"', err1)
+    check("SYST:ERR? after a bad command", err2 == '-113,"Undefined header"', err2)
+    check("SYST:ERR? then empty", err3 == '0,"No error"', err3)
+    inst.close()
+    rm.close()
+
+
+if __name__ == "__main__":
+    main()
