@@ -22,7 +22,7 @@ int runWithSoundCard(int argc, char** argv, const MeasureOptions& options) {
     return listInputDevices(input, stdout);
   }
   if (options.action == MeasureOptions::Action::Serve)
-    return serveRemoteControl(input, options, stderr);
+    return serveRemoteControl(input, options, stdout, stderr);
   return measureLiveInput(input, options, stdout, stderr);
 }
 

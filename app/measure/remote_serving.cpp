@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/measure/measuring_instrument.h"
+#include "app/measure/reading_printer.h"
 #include "audio/capture_engine.h"
 #include "audio/measurement_cycle.h"
 #include "audio/panel_key.h"
@@ -41,7 +42,8 @@ int fail(std::FILE* err, int status, const std::string& message) {
 
 }  // namespace
 
-int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FILE* err) {
+int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FILE* out,
+                       std::FILE* err) {
   std::string error;
   const auto address = parseListenAddress(options.serveAddress, error);
   if (!address) return fail(err, kExitUsage, error);
@@ -57,12 +59,16 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   InstrumentState& state = instrument->state();
   state.DeviceId = options.device;
   ReadingCount readings;
+  ReadingPrinter printer(options.format, options.header, out);
   std::unique_ptr<ScpiServer> server;
   CaptureEngine engine(input, state, instrument->fft(), instrument->panel(),
                        [&](InstrumentState& s, AudioFFT& fft, WindowServices& panel) {
                          readings.cycleRunning = true;
                          const bool goOn = runMeasurementCycle(s, fft, panel);
                          readings.cycleRunning = false;
+                         printer.print(*instrument,
+                                       static_cast<int64_t>(readings.completed) * kBufferFrames);
+                         std::fflush(out);
                          ++readings.completed;
                          if (server) server->readingCompleted();
                          return goOn;
