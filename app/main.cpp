@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,10 @@
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "counter/audio_fft.h"
+#include "remote/counted_cycle.h"
 #include "ui/front_panel.h"
 #include "ui/help_window.h"
+#include "ui/panel_remote.h"
 #include "ui/qt_window_services.h"
 
 namespace {
@@ -32,16 +35,29 @@ std::string settingsFilePath() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tavik-counter"));
+  QString remoteError;
+  const auto remoteAddress = remoteAddressArgument(QApplication::arguments(), remoteError);
+  if (!remoteError.isEmpty()) {
+    std::fprintf(stderr, "tavik-counter: %s\n", qPrintable(remoteError));
+    return 2;
+  }
 
   const std::string settingsPath = settingsFilePath();
   auto state = std::make_unique<InstrumentState>();
   auto fft = std::make_unique<AudioFFT>();
   QtWindowServices services;
   QtAudioInput input;
-  CaptureEngine capture(input, *state, *fft, services);
+  // Each cycle is counted, so that a remote query can wait for the next reading.
+  ReadingCount readings;
+  PanelRemote* remote = nullptr;
+  CaptureEngine capture(input, *state, *fft, services, countedCycle(readings, [&remote] {
+                          if (remote != nullptr) remote->readingCompleted();
+                        }));
   HelpWindowOpener help(input, *state, services);
   TavikCounter panel(*state, services, &capture, settingsPath);
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
+  PanelRemote panelRemote(RemoteInstrument{*state, services, capture, input, readings}, panel);
+  remote = &panelRemote;
 
   const StartupSteps steps{
       .initDevices = [&] { return InitDevices(input, services); },
@@ -52,5 +68,8 @@ int main(int argc, char** argv) {
 
   panel.show();
   panel.activateWindow();
+  if (remoteAddress && !panelRemote.start(*remoteAddress, remoteError)) {
+    services.messageBox(remoteError.toStdString(), MessageIcon::Warning, "Remote control");
+  }
   return QApplication::exec();
 }

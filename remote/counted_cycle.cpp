@@ -1,0 +1,17 @@
+#include "remote/counted_cycle.h"
+
+#include <utility>
+
+#include "audio/measurement_cycle.h"
+
+MeasurementCycleFunction countedCycle(ReadingCount& readings, std::function<void()> afterReading) {
+  return [&readings, after = std::move(afterReading)](InstrumentState& state, AudioFFT& fft,
+                                                      WindowServices& panel) {
+    readings.cycleRunning = true;
+    const bool goOn = runMeasurementCycle(state, fft, panel);
+    readings.cycleRunning = false;
+    ++readings.completed;
+    if (goOn && after) after();
+    return goOn;
+  };
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+#include "audio/capture_engine.h"
+#include "remote/remote_instrument.h"
+
+// The measurement cycle as the remote control needs it: the same cycle, counted in `readings`
+// (cycleRunning while it runs, completed after it), then `afterReading` so that waiting
+// queries answer. The cycle itself is unchanged.
+MeasurementCycleFunction countedCycle(ReadingCount& readings, std::function<void()> afterReading);

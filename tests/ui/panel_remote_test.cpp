@@ -1,0 +1,87 @@
+// The panel's remote control: a client's command changes what the panel shows, and the "Rmt"
+// indicator shows while a client is connected.
+
+#include "ui/panel_remote.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpSocket>
+#include <functional>
+
+#include "support/fake_audio_input.h"
+#include "ui/panel_fixture.h"
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& holds) {
+  for (int i = 0; i < 500 && !holds(); ++i) QTest::qWait(10);
+  return holds();
+}
+
+class PanelRemoteTest : public PanelTest {
+ protected:
+  PanelRemoteTest()
+      : remote(RemoteInstrument{*state, services, capture, input, readings}, *panel) {}
+
+  FakeAudioInput input;
+  ReadingCount readings;
+  PanelRemote remote;
+};
+
+TEST_F(PanelRemoteTest, ACommandChangesThePanelAndRmtShowsWhileAClientIsConnected) {
+  showPanel();
+  QString error;
+  ASSERT_TRUE(remote.start({"127.0.0.1", 0}, error)) << error.toStdString();
+  QLabel* indicator = child<QLabel>("RemoteIndicator");
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_FALSE(indicator->isVisible());
+
+  QTcpSocket client;
+  client.connectToHost(QStringLiteral("127.0.0.1"), remote.port());
+  ASSERT_TRUE(waitUntil([&] { return indicator->isVisible(); }));
+  EXPECT_EQ(indicator->text(), QStringLiteral("Rmt"));
+
+  client.write("ROUT:CHAN RIGH;:VOLT:AC:DET RMS;:UNIT:VOLT DBV;:FREQ:AVER:COUN 12\n");
+  auto* channel = child<QLabel>("Label4");
+  ASSERT_TRUE(waitUntil([&] { return channel->text() == QStringLiteral("Right"); }));
+  EXPECT_EQ(child<QLabel>("Label7")->text(), QStringLiteral("RMS"));
+  EXPECT_EQ(child<QLabel>("Label23")->text(), QStringLiteral("dBV"));
+  EXPECT_EQ(child<QLineEdit>("Text2")->text(), QStringLiteral("12"));
+
+  client.write("ROUT:CHAN?\n");
+  ASSERT_TRUE(waitUntil([&] { return client.canReadLine(); }));
+  EXPECT_EQ(client.readLine(), QByteArray("RIGH\n"));
+
+  client.disconnectFromHost();
+  EXPECT_TRUE(waitUntil([&] { return !indicator->isVisible(); }));
+}
+
+TEST_F(PanelRemoteTest, StoppedTheServerRefusesClients) {
+  QString error;
+  ASSERT_TRUE(remote.start({"127.0.0.1", 0}, error));
+  const quint16 port = remote.port();
+  remote.stop();
+  EXPECT_FALSE(remote.serving());
+  QTcpSocket client;
+  client.connectToHost(QStringLiteral("127.0.0.1"), port);
+  EXPECT_FALSE(client.waitForConnected(1000));
+}
+
+TEST(RemoteArgument, ReadsTheAddressOrTellsWhatIsWrong) {
+  QString error;
+  EXPECT_FALSE(remoteAddressArgument({"tavik-counter"}, error));
+  EXPECT_TRUE(error.isEmpty());
+  const auto address = remoteAddressArgument({"tavik-counter", "--remote", "6000"}, error);
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->host, "127.0.0.1");
+  EXPECT_EQ(address->port, 6000);
+  EXPECT_EQ(remoteAddressArgument({"tavik-counter", "--remote=0.0.0.0:5025"}, error)->host,
+            "0.0.0.0");
+  EXPECT_FALSE(remoteAddressArgument({"tavik-counter", "--remote"}, error));
+  EXPECT_FALSE(error.isEmpty());
+  error.clear();
+  EXPECT_FALSE(remoteAddressArgument({"tavik-counter", "--remote", "far.away:1"}, error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace

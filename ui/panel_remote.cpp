@@ -1,0 +1,58 @@
+#include "ui/panel_remote.h"
+
+#include <string>
+
+namespace {
+
+// The indicator's place in the display window, left of the counting-mode caption.
+constexpr int kIndicatorX = 46, kIndicatorY = 104, kIndicatorWidth = 25, kIndicatorHeight = 17;
+
+}  // namespace
+
+PanelRemote::PanelRemote(RemoteInstrument instrument, QWidget& display)
+    : QObject(&display), server_(instrument, this), indicator_(new QLabel(&display)) {
+  indicator_->setObjectName(QStringLiteral("RemoteIndicator"));
+  indicator_->setText(QStringLiteral("Rmt"));
+  indicator_->setGeometry(kIndicatorX, kIndicatorY, kIndicatorWidth, kIndicatorHeight);
+  QPalette palette = indicator_->palette();
+  palette.setColor(QPalette::WindowText, QColor(224, 224, 224));
+  palette.setColor(QPalette::Window, Qt::black);
+  indicator_->setPalette(palette);
+  indicator_->setAutoFillBackground(true);
+  indicator_->hide();
+  connect(&server_, &ScpiServer::clientCountChanged, indicator_,
+          [this](int clients) { indicator_->setVisible(clients > 0); });
+}
+
+bool PanelRemote::start(const ListenAddress& address, QString& error) {
+  if (server_.isListening()) server_.close();
+  return server_.listen(address, error);
+}
+
+void PanelRemote::stop() {
+  server_.close();
+  indicator_->hide();
+}
+
+std::optional<ListenAddress> remoteAddressArgument(const QStringList& arguments, QString& error) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    QString value;
+    if (arguments[i] == QLatin1String("--remote")) {
+      if (i + 1 >= arguments.size()) {
+        error = QStringLiteral("--remote needs [ADDRESS:]PORT");
+        return std::nullopt;
+      }
+      value = arguments[i + 1];
+    } else if (arguments[i].startsWith(QLatin1String("--remote="))) {
+      value = arguments[i].mid(9);
+    } else {
+      continue;
+    }
+    std::string why;
+    const auto address = parseListenAddress(value.toStdString(), why);
+    if (!address)
+      error = QStringLiteral("bad address for --remote: %1").arg(QString::fromStdString(why));
+    return address;
+  }
+  return std::nullopt;
+}
