@@ -1,5 +1,6 @@
 #include "core/program_steps.h"
 
+#include "core/added_settings_file.h"
 #include "core/number_rules.h"
 #include "core/settings_file.h"
 
@@ -13,6 +14,7 @@ bool runStartupSequence(InstrumentState& state, WindowServices& panel, const Sta
   if (steps.initFft) steps.initFft();
   if (steps.buildWindowTable) steps.buildWindowTable();
   loadSettings(state, settingsPath);
+  state.Added = loadAddedSettings(addedSettingsPath(settingsPath));
   applySettingsToPanel(state, panel);
   return true;
 }
@@ -42,6 +44,7 @@ void pressExitKey(InstrumentState& state, WindowServices& panel, const std::stri
                   const std::function<void()>& stopCapture) {
   if (panel.programEnded()) return;
   saveSettings(state, settingsPath);
+  saveAddedSettings(state.Added, addedSettingsPath(settingsPath));
   if (state.WaveInHandle != 0) {
     if (stopCapture) stopCapture();
     endProgram(state, panel);
