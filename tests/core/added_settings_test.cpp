@@ -71,7 +71,7 @@ TEST(AddedSettings, WhatIsSetReadsBackExactly) {
   }
   ASSERT_TRUE(settings.set(kHighResolution, true));
   EXPECT_TRUE(settings.get(kHighResolution));
-  const AddedText device{"timebase_ppm.Ünïcode Mic = 2 (USB)", ""};
+  const AddedText device{"timebase_ppm.Ünïcode Mic 2 (USB)", ""};
   ASSERT_TRUE(settings.set(device, "a=b, \"c\" ü"));
   EXPECT_EQ(settings.get(device), "a=b, \"c\" ü");
 

@@ -150,7 +150,7 @@ TEST_F(ProgramSteps, TheAddedSettingsAreReadAtStartupAndSavedBesideTheTwentyAtEx
   pressExitKey(*state, panel, settingsPath, [] {});
 
   const std::string twenty = readFileBytes(settingsPath);
-  EXPECT_EQ(twenty.substr(0, 8), "1\r\n25\r\n");
+  EXPECT_EQ(twenty.substr(0, 7), "1\r\n25\r\n");
   EXPECT_EQ(std::count(twenty.begin(), twenty.end(), '\n'), 20);
   EXPECT_EQ(twenty.find("high_resolution"), std::string::npos);
   const AddedSettings next = loadAddedSettings(addedPath);
