@@ -29,6 +29,7 @@ constexpr FuzzTarget kTargets[] = {
     {"number_rules", fuzzNumberRules},
     {"sound_file", fuzzSoundFile},
     {"scpi", fuzzScpi},
+    {"added_settings_file", fuzzAddedSettingsFile},
 };
 
 const std::filesystem::path kFuzzFolder = std::filesystem::path(TAVIK_SOURCE_DIR) / "fuzz";
