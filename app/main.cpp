@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
   PanelRemote panelRemote(RemoteInstrument{*state, services, capture, input, readings}, panel);
   remote = &panelRemote;
+  panelRemote.addToMenu(panel.menu(), &panel);
 
   const StartupSteps steps{
       .initDevices = [&] { return InitDevices(input, services); },
@@ -68,8 +69,10 @@ int main(int argc, char** argv) {
 
   panel.show();
   panel.activateWindow();
-  if (remoteAddress && !panelRemote.start(*remoteAddress, remoteError)) {
+  // --remote serves on the address given for this run; otherwise the menu's saved choice.
+  const bool serving = remoteAddress ? panelRemote.start(*remoteAddress, remoteError)
+                                     : panelRemote.startFromSettings(remoteError);
+  if (!serving)
     services.messageBox(remoteError.toStdString(), MessageIcon::Warning, "Remote control");
-  }
   return QApplication::exec();
 }

@@ -2,7 +2,14 @@
 
 #include <string>
 
+#include "core/added_settings.h"
+#include "ui/panel_menu.h"
+
 namespace {
+
+// The remote control's settings in the added functions' file.
+constexpr AddedBool kRemoteOn{"remote.on", false};
+constexpr AddedInt kRemotePort{"remote.port", kScpiPort, 1, 65535};
 
 // The indicator's place in the display window, left of the counting-mode caption.
 constexpr int kIndicatorX = 46, kIndicatorY = 104, kIndicatorWidth = 25, kIndicatorHeight = 17;
@@ -10,7 +17,10 @@ constexpr int kIndicatorX = 46, kIndicatorY = 104, kIndicatorWidth = 25, kIndica
 }  // namespace
 
 PanelRemote::PanelRemote(RemoteInstrument instrument, QWidget& display)
-    : QObject(&display), server_(instrument, this), indicator_(new QLabel(&display)) {
+    : QObject(&display),
+      instrument_(instrument),
+      server_(instrument, this),
+      indicator_(new QLabel(&display)) {
   indicator_->setObjectName(QStringLiteral("RemoteIndicator"));
   indicator_->setText(QStringLiteral("Rmt"));
   indicator_->setGeometry(kIndicatorX, kIndicatorY, kIndicatorWidth, kIndicatorHeight);
@@ -27,6 +37,40 @@ PanelRemote::PanelRemote(RemoteInstrument instrument, QWidget& display)
 bool PanelRemote::start(const ListenAddress& address, QString& error) {
   if (server_.isListening()) server_.close();
   return server_.listen(address, error);
+}
+
+RemoteChoice PanelRemote::savedChoice() const {
+  const AddedSettings& added = instrument_.state.Added;
+  return {added.get(kRemoteOn), added.get(kRemotePort)};
+}
+
+bool PanelRemote::apply(const RemoteChoice& choice, QString& error) {
+  AddedSettings& added = instrument_.state.Added;
+  added.set(kRemoteOn, choice.on);
+  added.set(kRemotePort, choice.port);
+  if (!choice.on) {
+    stop();
+    return true;
+  }
+  ListenAddress address;
+  address.port = static_cast<uint16_t>(added.get(kRemotePort));
+  if (serving() && server_.port() == address.port) return true;
+  return start(address, error);
+}
+
+bool PanelRemote::startFromSettings(QString& error) {
+  const RemoteChoice saved = savedChoice();
+  return !saved.on || apply(saved, error);
+}
+
+void PanelRemote::addToMenu(PanelMenu& menu, QWidget* dialogParent) {
+  menu.addAction(QStringLiteral("Remote control\u2026"), [this, dialogParent] {
+    const auto choice = askRemoteControl(dialogParent, savedChoice());
+    QString error;
+    if (choice && !apply(*choice, error)) {
+      instrument_.panel.messageBox(error.toStdString(), MessageIcon::Warning, "Remote control");
+    }
+  });
 }
 
 void PanelRemote::stop() {

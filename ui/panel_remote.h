@@ -9,6 +9,9 @@
 #include "remote/listen_address.h"
 #include "remote/qt/scpi_server.h"
 #include "remote/remote_instrument.h"
+#include "ui/remote_dialog.h"
+
+class PanelMenu;
 
 // The panel's remote control: the SCPI server over the panel's own record, window services and
 // capture, so that a command presses the keys the operator presses and the panel shows what a
@@ -27,10 +30,21 @@ class PanelRemote : public QObject {
   bool serving() const { return server_.isListening(); }
   quint16 port() const { return server_.port(); }
 
+  // The operator's choice from "Remote control…": kept in the added settings (remote.on,
+  // remote.port) and applied at once, on the loopback address. False with `error` set when
+  // the server cannot listen; the choice is kept all the same.
+  bool apply(const RemoteChoice& choice, QString& error);
+  RemoteChoice savedChoice() const;
+  // "Remote control…" in the context menu; a failure to listen is told in a message box.
+  void addToMenu(PanelMenu& menu, QWidget* dialogParent);
+  // At startup: serves when the added settings have it on (false with `error` when it cannot).
+  bool startFromSettings(QString& error);
+
   // After each measurement cycle (countedCycle's afterReading).
   void readingCompleted() { server_.readingCompleted(); }
 
  private:
+  RemoteInstrument instrument_;
   ScpiServer server_;
   QLabel* indicator_;
 };

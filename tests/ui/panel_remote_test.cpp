@@ -3,11 +3,13 @@
 
 #include "ui/panel_remote.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpSocket>
 #include <functional>
 
+#include "core/added_settings.h"
 #include "support/fake_audio_input.h"
 #include "ui/panel_fixture.h"
 
@@ -82,6 +84,39 @@ TEST(RemoteArgument, ReadsTheAddressOrTellsWhatIsWrong) {
   error.clear();
   EXPECT_FALSE(remoteAddressArgument({"tavik-counter", "--remote", "far.away:1"}, error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelRemoteTest, TheMenusChoiceIsKeptInTheAddedSettingsAndApplied) {
+  remote.addToMenu(panel->menu(), panel.get());
+  bool listed = false;
+  for (QAction* action : panel->menu().menu()->actions()) {
+    listed |= action->text() == QStringLiteral("Remote control\u2026");
+  }
+  EXPECT_TRUE(listed);
+
+  QString error;
+  EXPECT_FALSE(remote.savedChoice().on);  // off until the operator turns it on
+  ASSERT_TRUE(remote.startFromSettings(error));
+  EXPECT_FALSE(remote.serving());
+
+  // A free port for the test: let the system pick one, then use it.
+  ASSERT_TRUE(remote.start({"127.0.0.1", 0}, error));
+  const int port = remote.port();
+  remote.stop();
+  ASSERT_TRUE(remote.apply({true, port}, error)) << error.toStdString();
+  EXPECT_TRUE(remote.serving());
+  EXPECT_EQ(remote.port(), port);
+  EXPECT_EQ(state->Added.get(AddedBool{"remote.on", false}), true);
+  EXPECT_EQ(state->Added.get(AddedInt{"remote.port", 5025, 1, 65535}), port);
+
+  ASSERT_TRUE(remote.apply({false, port}, error));
+  EXPECT_FALSE(remote.serving());
+  EXPECT_FALSE(remote.savedChoice().on);
+  EXPECT_EQ(remote.savedChoice().port, port);
 }
 
 }  // namespace
