@@ -31,6 +31,11 @@ struct ScpiServer::Client {
   ScpiSession session;
   ScpiLineSplitter splitter;
   bool turnQueued = false;
+  // A command may reach a yield point of the panel, where events run: a second turn for the
+  // same client then only asks for another round, and a disconnection waits for the turn's end.
+  bool inTurn = false;
+  bool again = false;
+  bool gone = false;
 };
 
 ScpiServer::ScpiServer(RemoteInstrument instrument, QObject* parent)
@@ -66,12 +71,18 @@ void ScpiServer::close() {
   watch_.stop();
   server_.close();
   const bool hadClients = !clients_.empty();
+  // A client in the middle of its turn (closed from a yield point of its command) is removed
+  // when the turn ends.
   for (auto& client : clients_) {
     client->socket->disconnect(this);
     client->socket->abort();
-    client->socket->deleteLater();
+    if (client->inTurn) {
+      client->gone = true;
+    } else {
+      client->socket->deleteLater();
+    }
   }
-  clients_.clear();
+  std::erase_if(clients_, [](const auto& c) { return !c->inTurn; });
   if (hadClients) emit clientCountChanged(0);
 }
 
@@ -85,9 +96,7 @@ void ScpiServer::acceptClients() {
     socket->setReadBufferSize(kSocketReadBuffer);
     clients_.push_back(std::make_unique<Client>(socket, instrument_));
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-      const auto it = std::find_if(clients_.begin(), clients_.end(),
-                                   [socket](const auto& c) { return c->socket == socket; });
-      if (it != clients_.end()) serve(**it);
+      if (Client* client = find(socket)) serve(*client);
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
     emit clientCountChanged(clientCount());
@@ -97,21 +106,35 @@ void ScpiServer::acceptClients() {
 // Runs the client's complete lines, then reads more, until it waits for a reading, has nothing
 // more to give or has had its share of this turn.
 void ScpiServer::serve(Client& client) {
+  if (client.inTurn) {
+    client.again = true;
+    return;
+  }
+  client.inTurn = true;
+  do {
+    client.again = false;
+    client.session.update();
+    takeTurn(client);
+  } while (client.again && !client.gone);
+  client.inTurn = false;
+  if (client.gone) drop(client.socket);
+}
+
+void ScpiServer::takeTurn(Client& client) {
   QTcpSocket* socket = client.socket;
   qint64 taken = 0;
   char chunk[4096];
-  while (runPending(client)) {
+  while (runPending(client) && !client.gone) {
     if (socket->bytesAvailable() <= 0) break;
     if (taken >= kBytesPerTurn) {
       // The rest in a later turn: no new readyRead comes for bytes already buffered.
       if (!client.turnQueued) {
         client.turnQueued = true;
         QTimer::singleShot(0, this, [this, socket] {
-          const auto it = std::find_if(clients_.begin(), clients_.end(),
-                                       [socket](const auto& c) { return c->socket == socket; });
-          if (it == clients_.end()) return;
-          (*it)->turnQueued = false;
-          serve(**it);
+          if (Client* c = find(socket)) {
+            c->turnQueued = false;
+            serve(*c);
+          }
         });
       }
       break;
@@ -121,7 +144,7 @@ void ScpiServer::serve(Client& client) {
     taken += got;
     client.splitter.append(std::string_view(chunk, static_cast<std::size_t>(got)));
   }
-  send(client);
+  if (!client.gone) send(client);
 }
 
 // Runs the lines already received; false while a query waits for a reading.
@@ -148,11 +171,21 @@ void ScpiServer::send(Client& client) {
   if (socket->bytesToWrite() > kMaxUnsentAnswers) socket->abort();
 }
 
-void ScpiServer::drop(QTcpSocket* socket) {
+ScpiServer::Client* ScpiServer::find(QTcpSocket* socket) {
   const auto it = std::find_if(clients_.begin(), clients_.end(),
                                [socket](const auto& c) { return c->socket == socket; });
-  if (it == clients_.end()) return;
-  clients_.erase(it);
+  return it == clients_.end() ? nullptr : it->get();
+}
+
+void ScpiServer::drop(QTcpSocket* socket) {
+  Client* client = find(socket);
+  if (client == nullptr) return;
+  if (client->inTurn) {
+    client->gone = true;  // removed when its turn ends
+    return;
+  }
+  std::erase_if(clients_, [client](const auto& c) { return c.get() == client; });
+  socket->disconnect(this);
   socket->deleteLater();
   emit clientCountChanged(clientCount());
 }
@@ -162,17 +195,12 @@ void ScpiServer::readingCompleted() {
 }
 
 void ScpiServer::updateWaiting() {
-  // serve() may drop a client (abort): walk over the sockets, not the list.
+  // A turn may drop a client: walk over the sockets, not the list.
   std::vector<QTcpSocket*> waiting;
   for (const auto& client : clients_) {
     if (client->session.waiting()) waiting.push_back(client->socket);
   }
   for (QTcpSocket* socket : waiting) {
-    const auto it = std::find_if(clients_.begin(), clients_.end(),
-                                 [socket](const auto& c) { return c->socket == socket; });
-    if (it == clients_.end()) continue;
-    Client& client = **it;
-    client.session.update();
-    serve(client);
+    if (Client* client = find(socket)) serve(*client);
   }
 }

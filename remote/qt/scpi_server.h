@@ -48,6 +48,8 @@ class ScpiServer : public QObject {
 
   void acceptClients();
   void serve(Client& client);
+  void takeTurn(Client& client);
+  Client* find(QTcpSocket* socket);
   bool runPending(Client& client);
   void send(Client& client);
   void drop(QTcpSocket* socket);

@@ -120,3 +120,25 @@ TEST_F(PanelRemoteTest, TheMenusChoiceIsKeptInTheAddedSettingsAndApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mode command restarts capture through a yield point, where the panel runs pending events:
+// the client's own departure and its next lines arrive there, in the middle of its command.
+TEST_F(PanelRemoteTest, AClientThatLeavesWhileItsCommandYieldsIsRemovedAfterTheCommand) {
+  showPanel();
+  QString error;
+  ASSERT_TRUE(remote.start({"127.0.0.1", 0}, error));
+  QLabel* indicator = child<QLabel>("RemoteIndicator");
+  for (int round = 0; round < 5; ++round) {
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), remote.port());
+    ASSERT_TRUE(waitUntil([&] { return indicator->isVisible(); }));
+    client.write("FREQ:MODE LF\nFREQ:MODE FFT;MODE?\n*IDN?\n");
+    client.disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return !indicator->isVisible(); }));
+  }
+  EXPECT_EQ(child<QLabel>("Label5")->text(), QStringLiteral("FFT"));
+}
+
+}  // namespace
