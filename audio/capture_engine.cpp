@@ -28,6 +28,7 @@ CaptureEngine::~CaptureEngine() {
 void CaptureEngine::startCapture() {
   // START while capturing would open the device a second time and lose the first one.
   if (capturing()) return;
+  ++starts_;  // also a start that fails: the buffer of the capture before it is not measured
 
   state_.WaveFormat = stereoWaveFormat(captureRate(state_));
   if (!input_.open(state_.DeviceId, state_.WaveFormat)) {
@@ -35,7 +36,6 @@ void CaptureEngine::startCapture() {
     return;
   }
   state_.WaveInHandle = kOpenHandle;
-  ++starts_;
   state_.FreqSum = 0;
   state_.FreqCount = 0;
   panel_.setBackColor(PanelElement::Label2, kLampDullRed);

@@ -232,6 +232,24 @@ TEST_F(CaptureEngineTest, AModeKeyWhileCapturingReopensAtTheNewRateAndCyclesGoOn
   }
 }
 
+// A mode key whose restart cannot open the device: capture stops with the message, and the
+// buffer recorded at the old rate is not measured in the new mode either.
+TEST_F(CaptureEngineTest, ARestartThatCannotOpenMeasuresNothingOfTheOldBuffer) {
+  engine.startCapture();
+  panel.atYield[1] = [&] {
+    state->LowFreqMode = 1;
+    input.refuseOpen = true;
+    restartCapture(engine, panel);
+  };
+
+  EXPECT_EQ(input.deliverUpTo(3), 1);
+
+  EXPECT_TRUE(cycleFirstSample.empty());
+  EXPECT_FALSE(engine.capturing());
+  ASSERT_EQ(panel.messages.size(), 1u);
+  EXPECT_EQ(panel.messages[0].text, "Wave input device didn't open!");
+}
+
 // A 1000 Hz tone, measured by the real cycle with AVE Fr and LOCK on, while a mode key restarts
 // capture at a yield point of the pass: no reading of the buffer recorded at the old rate may
 // reach the average, which after two buffers of the new capture holds 1000 Hz.
