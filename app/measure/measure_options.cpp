@@ -235,7 +235,7 @@ measurement cycle of 4096 frames: the frequency readout, the level readout and t
 seconds from the start of the input, as the instrument's data log writes them. An incomplete
 last buffer of a file is not measured. A mono file feeds both channels. A file at another
 sample rate than 44100 samples/s (11025 with --mode lf) is converted to it first, and the
-standard error says so.
+standard error says so. FLAC and CAF files cannot be read through a pipe.
 
 Options (each one is the front panel's key or box of the same name):
   --mode fft|lf|traditional  counting mode (default fft)
