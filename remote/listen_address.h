@@ -15,6 +15,6 @@ struct ListenAddress {
 inline constexpr uint16_t kScpiPort = 5025;
 
 // Reads "[ADDRESS:]PORT": "5025", "127.0.0.1:5025", "0.0.0.0:5025", "[::1]:5025" or
-// "::1:5025"; the address is numeric, or "localhost". Without an address the server listens on the loopback address 127.0.0.1 only.
-// Empty, with `error` set to one line, for anything else.
+// "::1:5025"; the address is numeric, or "localhost". Without an address the server listens on the
+// loopback address 127.0.0.1 only. Empty, with `error` set to one line, for anything else.
 std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error);
