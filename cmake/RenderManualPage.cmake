@@ -1,6 +1,7 @@
 # cmake -DGROFF=<groff> -DPAGE=<page.1> -P RenderManualPage.cmake: renders a manual page as
-# man(1) does and fails when the formatter warns about anything or the page renders empty.
-execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -b ${PAGE}
+# man(1) does, as plain text, and fails when the formatter warns about anything or the page
+# lacks its SYNOPSIS.
+execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -b -P-cbou ${PAGE}
                 OUTPUT_VARIABLE rendered
                 ERROR_VARIABLE warnings
                 RESULT_VARIABLE status)
