@@ -84,7 +84,8 @@ TEST(PanelKeyPlaces, KeysLieInsideThePanelApartAndOutsideTheDisplay) {
     EXPECT_TRUE(panelArea.contains(rectOf(row)));
     EXPECT_FALSE(rectOf(row).intersects(kDisplayWindow));
     for (const PanelKeyRow& other : kPanelKeyTable) {
-      if (&other != &row) EXPECT_FALSE(rectOf(row).intersects(rectOf(other))) << other.controlName;
+      if (&other == &row) continue;
+      EXPECT_FALSE(rectOf(row).intersects(rectOf(other))) << other.controlName;
     }
   }
 }
