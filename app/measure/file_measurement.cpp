@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/measure/command_output.h"
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/rate_converter.h"
 #include "app/measure/reading_printer.h"
@@ -12,7 +13,7 @@
 namespace {
 
 int fail(std::FILE* err, int status, const std::string& message) {
-  std::fprintf(err, "qx7150-measure: %s\n", message.c_str());
+  printProblem(err, message);
   return status;
 }
 
@@ -37,15 +38,13 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
   ReadingPrinter printer(options.format, options.header, out);
 
   std::array<int16_t, kBufferSamples> frames{};
-  int64_t startFrame = 0;
   int64_t cycles = 0;
   while (!options.cycles || cycles < *options.cycles) {
     const int64_t got = convert ? converter.readFrames(reader, frames) : reader.readFrames(frames);
     if (got < 0) return fail(err, kExitUnreadable, "the sample-rate conversion failed");
     if (got < kBufferFrames) break;
     instrument->measure(frames);
-    printer.print(*instrument, startFrame);
-    startFrame += kBufferFrames;
+    printer.print(*instrument, cycles);
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on
   }

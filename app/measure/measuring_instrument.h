@@ -10,8 +10,8 @@
 #include "core/instrument_state.h"
 #include "counter/audio_fft.h"
 
-// The instrument with no panel: the record set up as startup sets it (LevelPkpk = 1,
-// SplitLength = 16384, the transform's tables, the analysis window), the factory texts of the
+// The instrument with no panel: the record set up as startup sets it (prepareRecord, the
+// transform's tables, the analysis window), the factory texts of the
 // AVE COUNT and trig level boxes, then the options applied through the panel's own keys.
 class MeasuringInstrument {
  public:
@@ -38,6 +38,3 @@ class MeasuringInstrument {
   std::unique_ptr<AudioFFT> fft_ = std::make_unique<AudioFFT>();
   SilentWindowServices panel_;
 };
-
-// The header line the data log starts with.
-inline constexpr std::string_view kMeasureHeader = "Frequency, Level, Time";

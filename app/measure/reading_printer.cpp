@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/measure/command_output.h"
 #include "audio/cycle_reading.h"
 
 namespace {
@@ -73,23 +74,20 @@ std::string jsonLine(MeasuringInstrument& instrument, int64_t startFrame) {
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void ReadingPrinter::print(MeasuringInstrument& instrument, int64_t startFrame) {
-  if (first_ && header_ && format_ != OutputFormat::Json) {
-    const std::string_view header = format_ == OutputFormat::Csv ? kCsvHeader : kMeasureHeader;
-    std::fprintf(out_, "%.*s\n", static_cast<int>(header.size()), header.data());
-  }
-  first_ = false;
-  std::string line;
+void ReadingPrinter::print(MeasuringInstrument& instrument, int64_t cycle) {
+  const int64_t startFrame = cycle * kBufferFrames;
   switch (format_) {
     case OutputFormat::Text:
-      line = instrument.line(startFrame);
-      break;
+      printReading(out_, instrument, cycle, header_);
+      return;
     case OutputFormat::Csv:
-      line = csvRow(instrument, startFrame);
-      break;
+      if (cycle == 0 && header_) {
+        std::fprintf(out_, "%.*s\n", static_cast<int>(kCsvHeader.size()), kCsvHeader.data());
+      }
+      std::fprintf(out_, "%s\n", csvRow(instrument, startFrame).c_str());
+      return;
     case OutputFormat::Json:
-      line = jsonLine(instrument, startFrame);
-      break;
+      std::fprintf(out_, "%s\n", jsonLine(instrument, startFrame).c_str());
+      return;
   }
-  std::fprintf(out_, "%s\n", line.c_str());
 }

@@ -14,14 +14,13 @@ class ReadingPrinter {
   ReadingPrinter(OutputFormat format, bool header, std::FILE* out)
       : format_(format), header_(header), out_(out) {}
 
-  // The cycle that began at frame `startFrame`, after the header when it is the first.
-  void print(MeasuringInstrument& instrument, int64_t startFrame);
+  // The reading of cycle `cycle` (0 the first), after the header when it is the first.
+  void print(MeasuringInstrument& instrument, int64_t cycle);
 
  private:
   OutputFormat format_;
   bool header_;
   std::FILE* out_;
-  bool first_ = true;
 };
 
 // The csv form's header row.

@@ -12,8 +12,8 @@
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/reading_printer.h"
 #include "audio/capture_engine.h"
-#include "audio/measurement_cycle.h"
 #include "audio/panel_key.h"
+#include "remote/counted_cycle.h"
 #include "remote/qt/scpi_server.h"
 
 namespace {
@@ -62,17 +62,11 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   ReadingPrinter printer(options.format, options.header, out);
   std::unique_ptr<ScpiServer> server;
   CaptureEngine engine(input, state, instrument->fft(), instrument->panel(),
-                       [&](InstrumentState& s, AudioFFT& fft, WindowServices& panel) {
-                         readings.cycleRunning = true;
-                         const bool goOn = runMeasurementCycle(s, fft, panel);
-                         readings.cycleRunning = false;
-                         printer.print(*instrument,
-                                       static_cast<int64_t>(readings.completed) * kBufferFrames);
+                       countedCycle(readings, [&] {
+                         printer.print(*instrument, static_cast<int64_t>(readings.completed) - 1);
                          std::fflush(out);
-                         ++readings.completed;
                          if (server) server->readingCompleted();
-                         return goOn;
-                       });
+                       }));
   server = std::make_unique<ScpiServer>(
       RemoteInstrument{state, instrument->panel(), engine, input, readings});
   QString listenError;
