@@ -121,6 +121,11 @@ void HighResolutionFrequency::tune(const FrameRing& ring, double hertz) {
   startCycles_ = 0;
   rotor_ = 1;
   step_ = std::polar(1.0, -kTwoPi * cyclesPerFrame_);
+  // The mirror image turns at twice the reference against the mixing: its sum over a block.
+  imageGain_ = 0;
+  for (int m = 0; m < blockFrames_; ++m)
+    imageGain_ += std::polar(1.0, -2 * kTwoPi * cyclesPerFrame_ * m);
+  imageGain_ /= blockFrames_;
   tuned_ = true;
   mixUpTo(ring, end);
 }
@@ -134,7 +139,7 @@ void HighResolutionFrequency::mixUpTo(const FrameRing& ring, uint64_t end) {
       rotor_ *= step_;
       ++mixedEnd_;
       if ((mixedEnd_ - origin_) % static_cast<uint64_t>(blockFrames_) != 0) continue;
-      blocks_[blocksDone_ % capacityBlocks_].sum = partial_;
+      blocks_[blocksDone_ % capacityBlocks_] = {partial_, startCycles_};
       ++blocksDone_;
       partial_ = 0;
       // Each block starts its oscillator afresh at its exact phase, so no rounding piles up.
@@ -145,11 +150,19 @@ void HighResolutionFrequency::mixUpTo(const FrameRing& ring, uint64_t end) {
   }
 }
 
+// Block `block`'s sum less the tone's mirror image in it. The image's sum is the conjugate of
+// the tone's, turned by twice the reference's phase at the block's start; the block's own sum
+// stands for the tone's, which leaves an error of the image's share squared.
+std::complex<double> HighResolutionFrequency::tone(int64_t block) const {
+  const Block& b = blocks_[block % capacityBlocks_];
+  return b.sum - std::conj(b.sum) * std::polar(1.0, -2 * kTwoPi * b.startCycles) * imageGain_;
+}
+
 // The newest blocks that hold one steady tone, counted back from block `newest`, at most
 // `most` of them.
 int HighResolutionFrequency::steadyRunLength(int most) const {
   const int64_t newest = blocksDone_ - 1;
-  auto at = [this](int64_t k) { return blocks_[k % capacityBlocks_].sum; };
+  auto at = [this](int64_t k) { return tone(k); };
   const int probe = std::min(most, kFewestBlocks);
   std::complex<double> advance = 0;
   double magnitude = 0;
@@ -173,7 +186,7 @@ int HighResolutionFrequency::steadyRunLength(int most) const {
 // Whether any kFewestBlocks blocks in a row among the `earlier` blocks before block `first`
 // advance steadily at the phase step of the newest blocks.
 bool HighResolutionFrequency::sameToneBefore(int64_t first, int earlier) const {
-  auto at = [this](int64_t k) { return blocks_[k % capacityBlocks_].sum; };
+  auto at = [this](int64_t k) { return tone(k); };
   const double step = std::arg(at(blocksDone_ - 1) * std::conj(at(blocksDone_ - 2)));
   for (int64_t last = first - 1; last - kFewestBlocks + 1 >= first - earlier + 1; --last) {
     std::complex<double> advance = 0;
@@ -200,7 +213,7 @@ HighResolutionFrequency::Fit HighResolutionFrequency::fit() const {
   if (count < kFewestBlocks) return {};
 
   const int64_t first = blocksDone_ - count;
-  auto at = [this](int64_t k) { return blocks_[k % capacityBlocks_].sum; };
+  auto at = [this](int64_t k) { return tone(k); };
   // A run that breaks inside the gate reads only when the break is a start: a tone that came
   // out of silence or noise, or a step to another frequency. The same steady tone before the
   // break means a phase jump or the nulls of two beating tones: no reading.

@@ -22,11 +22,12 @@ struct HighResolutionReading {
 // tone is there). The gate's frames are then mixed down by that reference frequency in blocks
 // of L frames, L a whole number of the tone's periods as nearly as a block of 5 to 10 ms (or
 // one to two periods, when longer) allows: so each block's complex sum keeps the tone and
-// cancels the offset and the harmonics. The frequency is the reference plus the slope of the
-// blocks' phase, fitted by least squares (which reaches the Cramer-Rao bound of a steady tone
-// in white noise). Each new frame is mixed once, into its block, as it arrives; a reading fits
-// the stored block sums. Only a reference that moved by more than 1/500 of a cycle per block
-// makes the gate's frames be mixed again.
+// cancels the offset and the harmonics. What is left of the tone's own mirror image (at minus
+// its frequency) is taken out of each block sum from the block itself. The frequency is the
+// reference plus the slope of the blocks' phase, fitted by least squares (which reaches the
+// Cramer-Rao bound of a steady tone in white noise). Each new frame is mixed once, into its block,
+// as it arrives; a reading fits the stored block sums. Only a reference that moved by more than
+// 1/500 of a cycle per block makes the gate's frames be mixed again.
 //
 // A tone counts as present when ToneSearch finds it and the fit holds: at least kFewestBlocks
 // blocks in a steady run (each block within kBlockPhaseStep radians of the phase advance and
@@ -65,6 +66,7 @@ class HighResolutionFrequency {
  private:
   struct Block {
     std::complex<double> sum;
+    double startCycles;  // the reference's phase at the block's first frame, in cycles
   };
   struct Fit {
     bool held = false;
@@ -75,6 +77,7 @@ class HighResolutionFrequency {
   void tune(const FrameRing& ring, double hertz);
   void mixUpTo(const FrameRing& ring, uint64_t end);
   Fit fit() const;
+  std::complex<double> tone(int64_t block) const;
   int steadyRunLength(int most) const;
   bool sameToneBefore(int64_t first, int earlier) const;
   uint64_t gateFrames() const;
@@ -97,6 +100,7 @@ class HighResolutionFrequency {
   std::complex<double> partial_;
   std::complex<double> rotor_;
   std::complex<double> step_;
+  std::complex<double> imageGain_;  // a block's sum of the tone's mirror image, per unit tone
   double startCycles_ = 0;
   int capacityBlocks_ = 0;
   std::unique_ptr<Block[]> blocks_;  // ring of complete blocks, index k % capacityBlocks_
