@@ -139,7 +139,7 @@ void HighResolutionFrequency::mixUpTo(const FrameRing& ring, uint64_t end) {
       rotor_ *= step_;
       ++mixedEnd_;
       if ((mixedEnd_ - origin_) % static_cast<uint64_t>(blockFrames_) != 0) continue;
-      blocks_[blocksDone_ % capacityBlocks_] = {partial_, startCycles_};
+      blocks_[blocksDone_ % capacityBlocks_].tone = withoutImage(partial_, startCycles_);
       ++blocksDone_;
       partial_ = 0;
       // Each block starts its oscillator afresh at its exact phase, so no rounding piles up.
@@ -150,12 +150,12 @@ void HighResolutionFrequency::mixUpTo(const FrameRing& ring, uint64_t end) {
   }
 }
 
-// Block `block`'s sum less the tone's mirror image in it. The image's sum is the conjugate of
-// the tone's, turned by twice the reference's phase at the block's start; the block's own sum
-// stands for the tone's, which leaves an error of the image's share squared.
-std::complex<double> HighResolutionFrequency::tone(int64_t block) const {
-  const Block& b = blocks_[block % capacityBlocks_];
-  return b.sum - std::conj(b.sum) * std::polar(1.0, -2 * kTwoPi * b.startCycles) * imageGain_;
+// A block's sum less the tone's mirror image in it. The image's sum is the conjugate of the
+// tone's, turned by twice the reference's phase at the block's start (`startCycles`); the
+// block's own sum stands for the tone's, which leaves an error of the image's share squared.
+std::complex<double> HighResolutionFrequency::withoutImage(std::complex<double> sum,
+                                                           double startCycles) const {
+  return sum - std::conj(sum) * std::polar(1.0, -2 * kTwoPi * startCycles) * imageGain_;
 }
 
 // The newest blocks that hold one steady tone, counted back from block `newest`, at most

@@ -65,8 +65,7 @@ class HighResolutionFrequency {
 
  private:
   struct Block {
-    std::complex<double> sum;
-    double startCycles;  // the reference's phase at the block's first frame, in cycles
+    std::complex<double> tone;  // the block's sum, the tone's mirror image taken out
   };
   struct Fit {
     bool held = false;
@@ -77,7 +76,8 @@ class HighResolutionFrequency {
   void tune(const FrameRing& ring, double hertz);
   void mixUpTo(const FrameRing& ring, uint64_t end);
   Fit fit() const;
-  std::complex<double> tone(int64_t block) const;
+  std::complex<double> tone(int64_t block) const { return blocks_[block % capacityBlocks_].tone; }
+  std::complex<double> withoutImage(std::complex<double> sum, double startCycles) const;
   int steadyRunLength(int most) const;
   bool sameToneBefore(int64_t first, int earlier) const;
   uint64_t gateFrames() const;

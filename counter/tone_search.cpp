@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace {
@@ -44,9 +45,14 @@ int ToneSearch::loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t 
   double mean = 0;
   for (int i = 0; i < n; ++i) mean += ring.at(first + static_cast<uint64_t>(i));
   mean /= std::max(n, 1);
+  // The Hann window's cosine turned on by a rotation per frame, restarted exactly every 256.
+  const double step = 2 * std::numbers::pi / n;
+  const std::complex<double> turn = std::polar(1.0, step);
+  std::complex<double> phasor;
   for (int i = 0; i < n; ++i) {
-    const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (i + 0.5) / n);
-    input_[i] = (ring.at(first + static_cast<uint64_t>(i)) - mean) * hann;
+    if (i % 256 == 0) phasor = std::polar(1.0, step * (i + 0.5));
+    input_[i] = (ring.at(first + static_cast<uint64_t>(i)) - mean) * (0.5 - 0.5 * phasor.real());
+    phasor *= turn;
   }
   std::fill(input_ + n, input_ + kPoints, 0.0);
   return n;
