@@ -6,6 +6,7 @@
 
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/sound_file_reader.h"
+#include "app/measure/timebase_calibration.h"
 
 namespace {
 
@@ -40,10 +41,12 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
   while (!options.cycles || cycles < *options.cycles) {
     if (reader.readFrames(frames) < kBufferFrames) break;
     instrument->measure(frames);
-    if (cycles == 0 && options.header) {
-      std::fprintf(out, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
+    if (!options.calibrateHertz) {
+      if (cycles == 0 && options.header) {
+        std::fprintf(out, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
+      }
+      std::fprintf(out, "%s\n", instrument->line(startFrame).c_str());
     }
-    std::fprintf(out, "%s\n", instrument->line(startFrame).c_str());
     startFrame += kBufferFrames;
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on
@@ -59,6 +62,9 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
     return fail(err, kExitUnreadable,
                 "the file holds less than one buffer of 4096 frames; nothing measured: " +
                     options.inputPath);
+  }
+  if (options.calibrateHertz) {
+    return reportClockError(instrument->highResolution(), *options.calibrateHertz, out, err);
   }
   if (std::fflush(out) != 0 || std::ferror(out)) {
     return fail(err, kExitUnreadable, "the readings could not be written");

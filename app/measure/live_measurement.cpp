@@ -1,10 +1,12 @@
 #include "app/measure/live_measurement.h"
 
 #include <QCoreApplication>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/measure/measuring_instrument.h"
+#include "app/measure/timebase_calibration.h"
 #include "audio/wave_format.h"
 
 namespace {
@@ -18,8 +20,10 @@ class LiveMeasurement : private AudioInputListener {
     const uint32_t rate = instrument_.sampleRate();
     const WaveFormatRecord format = stereoWaveFormat(rate);
     input_.setListener(this);
+    input_.setFrameListener(&instrument_.hiresFrameListener());
     if (!input_.open(options_.device, format)) {
       input_.setListener(nullptr);
+      input_.setFrameListener(nullptr);
       std::fprintf(err_, "qx7150-measure: input device %d did not open at %u samples/s\n",
                    options_.device, rate);
       return kExitUnreadable;
@@ -30,6 +34,10 @@ class LiveMeasurement : private AudioInputListener {
     input_.reset();
     input_.close();
     input_.setListener(nullptr);
+    input_.setFrameListener(nullptr);
+    if (status == kExitMeasured && options_.calibrateHertz) {
+      return reportClockError(instrument_.highResolution(), *options_.calibrateHertz, out_, err_);
+    }
     return status;
   }
 
@@ -43,18 +51,29 @@ class LiveMeasurement : private AudioInputListener {
   void bufferFilled() override {
     if ((instrument_.state().WaveHeader.flags & kWaveHeaderDone) == 0 || finished_) return;
     instrument_.measureSampleBuffer();
-    if (cycles_ == 0 && options_.header) {
-      std::fprintf(out_, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
+    if (!options_.calibrateHertz) {
+      if (cycles_ == 0 && options_.header) {
+        std::fprintf(out_, "%.*s\n", static_cast<int>(kMeasureHeader.size()),
+                     kMeasureHeader.data());
+      }
+      std::fprintf(out_, "%s\n", instrument_.line(cycles_ * kBufferFrames).c_str());
     }
-    std::fprintf(out_, "%s\n", instrument_.line(cycles_ * kBufferFrames).c_str());
     ++cycles_;
     if (std::fflush(out_) != 0) {
       finish(kExitUnreadable, "the readings could not be written");
-    } else if (options_.cycles && cycles_ >= *options_.cycles) {
+    } else if (cycles_ >= cycleLimit()) {
       finish(kExitMeasured, {});
     } else {
       handOver();
     }
+  }
+
+  // The cycles asked for; a calibration without a count measures for one gate and a second.
+  int64_t cycleLimit() const {
+    if (options_.cycles) return *options_.cycles;
+    if (!options_.calibrateHertz) return INT64_MAX;
+    const double seconds = options_.gateSeconds + 1;
+    return static_cast<int64_t>(seconds * instrument_.sampleRate() / kBufferFrames) + 1;
   }
 
   void inputFailed(std::string_view reason) override {

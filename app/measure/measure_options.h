@@ -35,6 +35,15 @@ struct MeasureOptions {
   std::optional<double> calReference;  // CAL on, with this reference in volts
   std::string trigText = "2";          // the trig level box
   bool header = true;
+
+  // The high-resolution frequency in the frequency column, over a gate of this many seconds.
+  bool hires = false;
+  double gateSeconds = 1;
+  bool gateGiven = false;
+  double timebasePpm = 0;  // the sound card's known clock error
+  // Measure the clock error against a reference of this true frequency instead of printing
+  // readings.
+  std::optional<double> calibrateHertz;
 };
 
 // The AVE COUNT box's text when AVE Fr is not asked for.
