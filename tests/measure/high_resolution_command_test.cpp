@@ -57,9 +57,10 @@ TEST(HighResolutionCommand, DigitsGrowAsTheGateFills) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = r.lines();
   ASSERT_GE(lines.size(), 15u);
-  EXPECT_EQ(fields(lines[0])[0], "1000.12");     // 0.09 s: 6 digits
-  EXPECT_EQ(fields(lines[3])[0], "1000.123");    // 0.37 s: 7 digits
-  EXPECT_EQ(fields(lines[14])[0], "1000.1234");  // 1.39 s: 8 digits
+  EXPECT_EQ(fields(lines[0])[0], "1000.123");    // 0.09 s of sound: 7 digits
+  EXPECT_EQ(fields(lines[5])[0], "1000.123");    // 0.56 s
+  EXPECT_EQ(fields(lines[10])[0], "1000.1234");  // 1.0 s: 8 digits
+  EXPECT_EQ(fields(lines[14])[0], "1000.1234");  // 1.4 s; 9 digits need 7.5 s
 }
 
 // A reference tone 50 ppm above its stated 1000 Hz reads as a clock 50 ppm slow; corrected by
