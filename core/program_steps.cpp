@@ -1,5 +1,6 @@
 #include "core/program_steps.h"
 
+#include "core/added_settings_file.h"
 #include "core/number_rules.h"
 #include "core/settings_file.h"
 
@@ -13,6 +14,7 @@ bool runStartupSequence(InstrumentState& state, WindowServices& panel, const Sta
   if (steps.initFft) steps.initFft();
   if (steps.buildWindowTable) steps.buildWindowTable();
   loadSettings(state, settingsPath);
+  if (!settingsPath.empty()) state.Added = loadAddedSettings(addedSettingsPath(settingsPath));
   applySettingsToPanel(state, panel);
   return true;
 }
@@ -41,7 +43,10 @@ void applySettingsToPanel(const InstrumentState& state, WindowServices& panel) {
 void pressExitKey(InstrumentState& state, WindowServices& panel, const std::string& settingsPath,
                   const std::function<void()>& stopCapture) {
   if (panel.programEnded()) return;
-  if (!settingsPath.empty()) saveSettings(state, settingsPath);
+  if (!settingsPath.empty()) {
+    saveSettings(state, settingsPath);
+    saveAddedSettings(state.Added, addedSettingsPath(settingsPath));
+  }
   if (state.WaveInHandle != 0) {
     if (stopCapture) stopCapture();
     endProgram(state, panel);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "core/added_settings_file.h"
 #include "core/settings_file.h"
 #include "support/fake_window_services.h"
 #include "support/temp_folder.h"
@@ -134,6 +136,26 @@ TEST_F(ProgramSteps, ExitWhileCapturingStopsEndsAndKeepsTheLog) {
   EXPECT_EQ(state->LogFile, nullptr);
   EXPECT_EQ(readFileBytes(logPath), "Frequency, Level, Time\r\n1001.3, 682.1, 3:07:09 p\r\n");
   EXPECT_EQ(readFileBytes(settingsPath).substr(0, 7), "0\r\n17\r\n");
+}
+
+TEST_F(ProgramSteps, TheAddedSettingsAreReadAtStartupAndSavedBesideTheTwentyAtExit) {
+  constexpr AddedBool kHighResolution{"high_resolution", false};
+  const std::string addedPath = folder.file("tavik-counter.conf");
+  writeFileBytes(addedPath, "newer.function=7\nhigh_resolution=false\n");
+  startWithFile("1\r\n25\r\n");
+  EXPECT_EQ(state->AveCount, 25);
+  EXPECT_EQ(state->Added.entries().size(), 2u);
+
+  ASSERT_TRUE(state->Added.set(kHighResolution, true));
+  pressExitKey(*state, panel, settingsPath, [] {});
+
+  const std::string twenty = readFileBytes(settingsPath);
+  EXPECT_EQ(twenty.substr(0, 7), "1\r\n25\r\n");
+  EXPECT_EQ(std::count(twenty.begin(), twenty.end(), '\n'), 20);
+  EXPECT_EQ(twenty.find("high_resolution"), std::string::npos);
+  const AddedSettings next = loadAddedSettings(addedPath);
+  EXPECT_TRUE(next.get(kHighResolution));
+  EXPECT_EQ(next.entries().at("newer.function"), "7");
 }
 
 TEST_F(ProgramSteps, ClosingTheWindowOtherwiseSavesNothing) {
