@@ -28,6 +28,7 @@ class HighResolutionPanel : public WindowServices {
   }
   bool yield() override { return panel_.yield(); }
   void focusMainWindow() override { panel_.focusMainWindow(); }
+  void openHelpWindow() override { panel_.openHelpWindow(); }
   void messageBox(std::string_view text, MessageIcon icon, std::string_view caption) override {
     panel_.messageBox(text, icon, caption);
   }
