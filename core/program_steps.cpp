@@ -4,6 +4,21 @@
 #include "core/number_rules.h"
 #include "core/settings_file.h"
 
+namespace {
+
+// The panel's factory texts of the AVE COUNT and trig level boxes.
+constexpr int32_t kFactoryAveCount = kDefaultAveCount;
+constexpr double kFactoryTrigLevel = 2;
+
+// A first start (no settings file yet) shows the boxes' factory texts rather than the record's
+// zeros: a trig level of 0 would count at 50 %, whose lower threshold lies on a sine's peak.
+void startFromFactoryTexts(InstrumentState& state) {
+  state.AveCount = kFactoryAveCount;
+  state.TrigLevel = kFactoryTrigLevel;
+}
+
+}  // namespace
+
 bool runStartupSequence(InstrumentState& state, WindowServices& panel, const StartupSteps& steps,
                         const std::string& settingsPath) {
   state.LevelPkpk = 1;
@@ -13,7 +28,7 @@ bool runStartupSequence(InstrumentState& state, WindowServices& panel, const Sta
   if (panel.programEnded()) return false;
   if (steps.initFft) steps.initFft();
   if (steps.buildWindowTable) steps.buildWindowTable();
-  loadSettings(state, settingsPath);
+  if (!loadSettings(state, settingsPath)) startFromFactoryTexts(state);
   if (!settingsPath.empty()) state.Added = loadAddedSettings(addedSettingsPath(settingsPath));
   applySettingsToPanel(state, panel);
   return true;

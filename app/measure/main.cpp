@@ -2,6 +2,8 @@
 // sound file or a sound-card input and printing one line per measurement cycle.
 
 #include <QCoreApplication>
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -13,12 +15,27 @@
 
 namespace {
 
+// Qt's own reports about the sound server (its multimedia categories, and the sound-server
+// backend's warnings, e.g. a server it cannot reach) stay out of the command's error output,
+// which holds the command's own lines; every other message goes on to Qt's handler.
+QtMessageHandler qtHandler = nullptr;
+
+void withoutSoundServerReports(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+  const bool multimedia = context.category != nullptr &&
+                          std::string_view(context.category).starts_with("qt.multimedia");
+  if (type != QtFatalMsg && (multimedia || message.startsWith(QLatin1String("PulseAudioService"))))
+    return;
+  if (qtHandler != nullptr) qtHandler(type, context, message);
+}
+
 // The sound-card paths need Qt's event loop; a file is measured without it.
 int runWithSoundCard(int argc, char** argv, const MeasureOptions& options) {
+  qtHandler = qInstallMessageHandler(withoutSoundServerReports);
   QCoreApplication app(argc, argv);
   QtAudioInput input;
   if (options.action == MeasureOptions::Action::ListDevices) {
-    return listInputDevices(input, stdout);
+    return listInputDevices(input, stdout, stderr);
   }
   return measureLiveInput(input, options, stdout, stderr);
 }

@@ -40,20 +40,37 @@ class ProgramSteps : public ::testing::Test {
   }
 };
 
+// With no settings file the boxes show the panel's factory texts, AVE COUNT 30 and trig level 2.
 TEST_F(ProgramSteps, FirstStartShowsTheDefaults) {
   ASSERT_TRUE(runStartupSequence(*state, panel, steps(), settingsPath));
   EXPECT_EQ(calls, (std::vector<std::string>{"initDevices", "initFft", "buildWindowTable"}));
   EXPECT_EQ(state->LevelPkpk, 1);
   EXPECT_EQ(state->SplitLength, 16384);
+  EXPECT_EQ(state->AveCount, 30);
+  EXPECT_EQ(state->TrigLevel, 2);
   EXPECT_EQ(panel.backColor(E::Label2), kLampBlack);
-  EXPECT_EQ(panel.shown(E::Text2), "0");
-  EXPECT_EQ(panel.shown(E::Text3), "0");
+  EXPECT_EQ(panel.shown(E::Text2), "30");
+  EXPECT_EQ(panel.shown(E::Text3), "2");
   EXPECT_EQ(panel.shown(E::Label36), "");
   EXPECT_EQ(panel.shown(E::Label37), "");
   EXPECT_EQ(panel.shown(E::Label5), "FFT");
   EXPECT_EQ(panel.shown(E::Label7), "pkpk");
   for (E indicator : {E::Label34, E::Label6, E::Label9, E::Label8}) {
     EXPECT_FALSE(panel.visible.count(indicator)) << panelElementName(indicator);
+  }
+}
+
+// A settings file that exists loads as it is, zeros included, however little of it is there.
+TEST_F(ProgramSteps, ASettingsFileThatExistsKeepsItsZerosInTheBoxes) {
+  for (const char* records : {"", "0\r\n0\r\n\"\"\r\n\"\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"}) {
+    SCOPED_TRACE(records);
+    state = std::make_unique<InstrumentState>();
+    panel = FakeWindowServices();
+    startWithFile(records);
+    EXPECT_EQ(state->AveCount, 0);
+    EXPECT_EQ(state->TrigLevel, 0);
+    EXPECT_EQ(panel.shown(E::Text2), "0");
+    EXPECT_EQ(panel.shown(E::Text3), "0");
   }
 }
 
@@ -114,7 +131,10 @@ TEST_F(ProgramSteps, ExitWithCaptureStoppedSavesAndClosesTheWindow) {
   EXPECT_EQ(stops, 0);
   EXPECT_EQ(panel.closeMainWindowCount, 1);
   EXPECT_FALSE(panel.ended);
-  EXPECT_EQ(readFileBytes(settingsPath).substr(0, 6), "0\r\n0\r\n");
+  // The first start's factory AVE COUNT and trig level are what the next start reads.
+  const std::string saved = readFileBytes(settingsPath);
+  EXPECT_EQ(saved.substr(0, 7), "0\r\n30\r\n");
+  EXPECT_NE(saved.find("\r\n0\r\n2\r\n0\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(ProgramSteps, ExitWhileCapturingStopsEndsAndKeepsTheLog) {

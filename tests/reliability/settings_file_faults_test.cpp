@@ -47,8 +47,8 @@ TEST_F(SettingsFileFaults, AFolderThatCannotBeWrittenLeavesExitAndTheNextStartAs
   EXPECT_EQ(panel.closeMainWindowCount, 1);
   EXPECT_TRUE(panel.messages.empty());
   EXPECT_EQ(readFileBytes(folder.file("config")), "a file, not a folder");
-  const auto next = start(path);
-  EXPECT_EQ(next->AveCount, 0);
+  const auto next = start(path);  // still no settings file: a first start again
+  EXPECT_EQ(next->AveCount, 30);
   EXPECT_EQ(next->LevelPkpk, 1);
 }
 
