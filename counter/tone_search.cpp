@@ -13,6 +13,9 @@ constexpr int kBins = ToneSearch::kPoints / 2 + 1;
 constexpr double kToneToResidual = 0.25;  // -6 dB
 constexpr double kSecondPeakRatio = 0.1;  // -10 dB
 constexpr int kHarmonicsSkipped = 5;
+// Tones up to this share of the sample rate (20.7 kHz at 44100/s): nearer half the rate the
+// tone and its mirror image cannot be told apart in a block.
+constexpr double kHighestShare = 0.47;
 
 // The bin a frequency falls in once folded into 0 .. half the sample rate.
 int foldedBin(double hertz, uint32_t sampleRate) {
@@ -75,7 +78,11 @@ ToneSearchResult ToneSearch::search(const FrameRing& ring, uint32_t sampleRate, 
   const int halfWidth = 2 * kPoints / n + 1;
   const int lowest =
       std::max(halfWidth, static_cast<int>(std::ceil(kLowestHertz / sampleRate * kPoints)));
-  const int peak = strongestBin(lowest, kBins - 1 - halfWidth);
+  const int highest = std::min(kBins - 1 - halfWidth,
+                               static_cast<int>(kHighestShare * ToneSearch::kPoints));
+  const int peak = strongestBin(lowest, highest);
+  // A peak on the edge of the range is the flank of a tone outside it.
+  if (peak <= lowest || peak >= highest) return {};
   const double tone = lobePower(peak, halfWidth);
   if (tone < kToneToResidual * (total - tone)) return {};
 

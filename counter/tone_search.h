@@ -12,7 +12,8 @@
 //    (the tone against the residual, -6 dB)?
 //  - is every other peak, away from the tone and from its 2nd to 5th harmonics (folded at
 //    half the sample rate), more than 10 dB weaker than the tone?
-// Silence, noise alone and two tones of comparable strength answer no to one of them.
+// Silence, noise alone and two tones of comparable strength answer no to one of them. Tones are
+// looked for from kLowestHertz to 0.47 of the sample rate.
 struct ToneSearchResult {
   bool found = false;
   double hertz = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -155,6 +156,56 @@ TEST(HighResolutionFrequency, FollowsAStepWithoutStaleReadings) {
   ASSERT_TRUE(readings.back().present);
   EXPECT_NEAR(readings.back().hertz, 1100, 1e-3);
   EXPECT_EQ(readings.back().significantDigits, 8);
+}
+
+// Inputs far from a clean sine: a reading, when there is one, is the fundamental; nothing that
+// is not a tone reads at all.
+TEST(HighResolutionFrequency, HarshInputsReadTheirFundamentalOrNothing) {
+  struct Case {
+    const char* name;
+    int16_t (*sample)(int64_t frame);
+    double hertz;  // 0: no reading
+  };
+  const Case cases[] = {
+      {"full-scale square 1 kHz, clipped",
+       [](int64_t k) { return static_cast<int16_t>((k * 2000 / 44100) % 2 == 0 ? 32767 : -32768); },
+       1000},
+      {"square of 1002.27 Hz",
+       [](int64_t k) { return static_cast<int16_t>(k % 44 < 22 ? 32767 : -32768); }, 44100 / 44.0},
+      {"alternating at half the rate",
+       [](int64_t k) { return static_cast<int16_t>(k % 2 ? 30000 : -30000); }, 0},
+      {"steady offset", [](int64_t) { return int16_t{12000}; }, 0},
+      {"an impulse every 0.5 s",
+       [](int64_t k) { return static_cast<int16_t>(k % 22050 == 0 ? 32767 : 0); }, 0},
+      {"5 Hz, below the lowest",
+       [](int64_t k) {
+         return static_cast<int16_t>(
+             std::lround(16000 * std::sin(2 * std::numbers::pi * 5 * k / 44100.0)));
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    Counter counter(44100, 1);
+    std::vector<int16_t> frames(kCycleFrames);
+    int64_t frame = 0;
+    HighResolutionReading last;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+      for (auto& s : frames) s = c.sample(frame++);
+      counter.ring->push(frames);
+      last = counter.hires->read(*counter.ring);
+      if (last.present) {
+        ASSERT_TRUE(std::isfinite(last.hertz)) << c.name;
+        EXPECT_GT(last.hertz, 0) << c.name;
+        EXPECT_LT(last.hertz, 22050) << c.name;
+      }
+    }
+    if (c.hertz == 0) {
+      EXPECT_FALSE(last.present) << c.name << " read " << last.hertz;
+    } else {
+      ASSERT_TRUE(last.present) << c.name;
+      EXPECT_NEAR(last.hertz, c.hertz, 1e-4) << c.name;
+    }
+  }
 }
 
 // Until the gate fills, the reading shows the digits of the span behind it.
