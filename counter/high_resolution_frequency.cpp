@@ -203,6 +203,28 @@ bool HighResolutionFrequency::sameToneBefore(int64_t first, int earlier) const {
   return false;
 }
 
+// Whether the run that starts at block `first` follows a jump of the same tone's phase: the
+// kFewestBlocks blocks before the one at the break advance steadily at the newest blocks' step
+// and keep their amplitude (two beating tones pass through a null instead).
+bool HighResolutionFrequency::phaseJumpBefore(int64_t first, int earlier) const {
+  if (earlier < kFewestBlocks + 1) return false;
+  const double step = std::arg(tone(blocksDone_ - 1) * std::conj(tone(blocksDone_ - 2)));
+  double level = 0;
+  for (int i = 1; i <= kFewestBlocks; ++i) level += std::abs(tone(blocksDone_ - i)) / kFewestBlocks;
+  std::complex<double> advance = 0;
+  double weight = 0;
+  for (int64_t k = first - kFewestBlocks - 1; k <= first - 2; ++k) {
+    const double size = std::abs(tone(k));
+    if (size < kSteadyMagnitude * level || size * kSteadyMagnitude > level) return false;
+    if (k > first - kFewestBlocks - 1) {
+      advance += tone(k) * std::conj(tone(k - 1));
+      weight += size * std::abs(tone(k - 1));
+    }
+  }
+  return weight > 0 && std::abs(advance) > kSteadyCoherence * weight &&
+         std::abs(wrapped(std::arg(advance) - step)) <= kBlockPhaseStep;
+}
+
 // The least-squares line through the unwrapped phases of the steady blocks of the gate.
 HighResolutionFrequency::Fit HighResolutionFrequency::fit() const {
   const auto inGate = static_cast<int64_t>(gateFrames() / static_cast<uint64_t>(blockFrames_));
@@ -215,10 +237,12 @@ HighResolutionFrequency::Fit HighResolutionFrequency::fit() const {
   const int64_t first = blocksDone_ - count;
   auto at = [this](int64_t k) { return tone(k); };
   // A run that breaks inside the gate reads only when the break is a start: a tone that came
-  // out of silence or noise, or a step to another frequency. The same steady tone before the
-  // break means a phase jump or the nulls of two beating tones: no reading.
-  // Fewer blocks before the break than show a tone cannot tell which it is.
-  if (count < most && (most - count < kFewestBlocks || sameToneBefore(first, most - count))) {
+  // out of silence or noise, a step to another frequency, or a jump of the tone's phase (frames
+  // lost unseen), after which the gate starts again. The same steady tone before the break
+  // without a jump means the nulls of two beating tones: no reading. Fewer blocks before the
+  // break than show a tone cannot tell which it is.
+  if (count < most && (most - count < kFewestBlocks || sameToneBefore(first, most - count)) &&
+      !phaseJumpBefore(first, most - count)) {
     return {};
   }
 

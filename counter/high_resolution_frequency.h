@@ -80,6 +80,7 @@ class HighResolutionFrequency {
   std::complex<double> withoutImage(std::complex<double> sum, double startCycles) const;
   int steadyRunLength(int most) const;
   bool sameToneBefore(int64_t first, int earlier) const;
+  bool phaseJumpBefore(int64_t first, int earlier) const;
   uint64_t gateFrames() const;
 
   double gate_ = 1;

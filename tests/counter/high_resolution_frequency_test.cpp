@@ -138,6 +138,26 @@ TEST(HighResolutionFrequency, GapRestartsTheGate) {
   EXPECT_EQ(later.significantDigits, 8);
 }
 
+// Frames lost without the input telling (a jump of the tone's phase) restart the gate at the
+// jump: the readings go on, from the frames after it.
+TEST(HighResolutionFrequency, LostFramesNobodyReportedRestartTheGate) {
+  Counter counter(44100, 1);
+  ToneSource tone({.hertz = 1000.0123, .snrDb = 40});
+  ASSERT_TRUE(counter.run(tone, 1.5).present);
+  tone.next(100);  // lost
+  std::vector<HighResolutionReading> readings;
+  counter.run(tone, 1.2, &readings);
+  ASSERT_TRUE(readings[1].present);
+  EXPECT_LT(readings[1].spanSeconds, 0.2);
+  for (const HighResolutionReading& r : readings) {
+    if (r.present) {
+      EXPECT_NEAR(r.hertz, 1000.0123, 2e-3);
+    }
+  }
+  EXPECT_EQ(readings.back().significantDigits, 8);
+  EXPECT_NEAR(readings.back().hertz, 1000.0123, 1e-3);
+}
+
 // A step 1000 -> 1100 Hz: from one cycle after the step, never a reading of the old tone or a
 // blend; within one gate and one cycle, the new tone at full digits.
 TEST(HighResolutionFrequency, FollowsAStepWithoutStaleReadings) {
