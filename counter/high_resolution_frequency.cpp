@@ -80,16 +80,23 @@ HighResolutionReading HighResolutionFrequency::read(const FrameRing& ring) {
       std::abs(tone.hertz - reference_) * blockFrames_ / rate_ > kSearchToleranceCycles) {
     tune(ring, tone.hertz);
   }
-  Fit result = fit();
+  Fit result = inBand(fit());
   for (int round = 0; round < kRefineRounds && result.held &&
                       std::abs(result.hertz - reference_) * blockFrames_ / rate_ > kRetuneCycles;
        ++round) {
     tune(ring, result.hertz);
-    result = fit();
+    result = inBand(fit());
   }
   if (!result.held) return {};
   const double span = static_cast<double>(result.blocks) * blockFrames_ / rate_;
   return {true, result.hertz, span, digitsFor(span, gate_)};
+}
+
+// A fit whose frequency left the band the tone search looks in (the blocks of a tone that is
+// not there) holds no reading.
+HighResolutionFrequency::Fit HighResolutionFrequency::inBand(Fit fit) const {
+  if (!(fit.hertz >= ToneSearch::kLowestHertz / 2 && fit.hertz < rate_ / 2.0)) fit.held = false;
+  return fit;
 }
 
 // Sets the reference to `hertz`, chooses the block length and mixes the gate's frames again.
@@ -123,8 +130,9 @@ void HighResolutionFrequency::tune(const FrameRing& ring, double hertz) {
   step_ = std::polar(1.0, -kTwoPi * cyclesPerFrame_);
   // The mirror image turns at twice the reference against the mixing: its sum over a block.
   imageGain_ = 0;
-  for (int m = 0; m < blockFrames_; ++m)
+  for (int m = 0; m < blockFrames_; ++m) {
     imageGain_ += std::polar(1.0, -2 * kTwoPi * cyclesPerFrame_ * m);
+  }
   imageGain_ /= blockFrames_;
   tuned_ = true;
   mixUpTo(ring, end);

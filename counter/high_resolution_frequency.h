@@ -76,6 +76,7 @@ class HighResolutionFrequency {
   void tune(const FrameRing& ring, double hertz);
   void mixUpTo(const FrameRing& ring, uint64_t end);
   Fit fit() const;
+  Fit inBand(Fit fit) const;
   std::complex<double> tone(int64_t block) const { return blocks_[block % capacityBlocks_].tone; }
   std::complex<double> withoutImage(std::complex<double> sum, double startCycles) const;
   int steadyRunLength(int most) const;
