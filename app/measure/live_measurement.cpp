@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/measure/command_output.h"
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/timebase_calibration.h"
+#include "audio/device_list.h"
 #include "audio/wave_format.h"
 
 namespace {
@@ -24,8 +27,8 @@ class LiveMeasurement : private AudioInputListener {
     if (!input_.open(options_.device, format)) {
       input_.setListener(nullptr);
       input_.setFrameListener(nullptr);
-      std::fprintf(err_, "qx7150-measure: input device %d did not open at %u samples/s\n",
-                   options_.device, rate);
+      printProblem(err_, "input device " + std::to_string(options_.device) + " did not open at " +
+                             std::to_string(rate) + " samples/s");
       return kExitUnreadable;
     }
     handOver();
@@ -51,13 +54,7 @@ class LiveMeasurement : private AudioInputListener {
   void bufferFilled() override {
     if ((instrument_.state().WaveHeader.flags & kWaveHeaderDone) == 0 || finished_) return;
     instrument_.measureSampleBuffer();
-    if (!options_.calibrateHertz) {
-      if (cycles_ == 0 && options_.header) {
-        std::fprintf(out_, "%.*s\n", static_cast<int>(kMeasureHeader.size()),
-                     kMeasureHeader.data());
-      }
-      std::fprintf(out_, "%s\n", instrument_.line(cycles_ * kBufferFrames).c_str());
-    }
+    if (!options_.calibrateHertz) printReading(out_, instrument_, cycles_, options_.header);
     ++cycles_;
     if (std::fflush(out_) != 0) {
       finish(kExitUnreadable, "the readings could not be written");
@@ -84,7 +81,7 @@ class LiveMeasurement : private AudioInputListener {
     if (finished_) return;
     finished_ = true;
     status_ = status;
-    if (!message.empty()) std::fprintf(err_, "qx7150-measure: %s\n", message.c_str());
+    if (!message.empty()) printProblem(err_, message);
     QCoreApplication::exit(status);
   }
 
@@ -104,8 +101,8 @@ int measureLiveInput(AudioInput& input, const MeasureOptions& options, std::FILE
                      std::FILE* err) {
   const int count = input.deviceCount();
   if (options.device >= count) {
-    std::fprintf(err, "qx7150-measure: no input device %d (there are %d; see --list-devices)\n",
-                 options.device, count);
+    printProblem(err, "no input device " + std::to_string(options.device) + " (there are " +
+                          std::to_string(count) + "; see --list-devices)");
     return kExitUnreadable;
   }
   auto run = std::make_unique<LiveMeasurement>(input, options, out, err);
@@ -121,7 +118,8 @@ int listInputDevices(AudioInput& input, std::FILE* out, std::FILE* err) {
   }
   for (int i = 0; i < count; ++i) {
     const auto name = input.deviceName(i);
-    std::fprintf(out, "%d %s\n", i, name ? name->c_str() : "(unnamed input device)");
+    const std::string_view shown = name ? std::string_view(*name) : kUnnamedDeviceEntry;
+    std::fprintf(out, "%d %.*s\n", i, static_cast<int>(shown.size()), shown.data());
   }
   return kExitMeasured;
 }

@@ -8,6 +8,7 @@
 #include "audio/panel_key.h"
 #include "audio/wave_format.h"
 #include "core/number_rules.h"
+#include "core/program_steps.h"
 #include "counter/analysis_window.h"
 
 namespace {
@@ -48,7 +49,7 @@ void applyOptions(const MeasureOptions& o, InstrumentState& state, WindowService
   if (o.integer) press(PanelKey::IntegerReadout);
   if (o.aveCount) {
     press(PanelKey::AveFr);
-    panel.setText(PanelElement::Text2, integerToText(*o.aveCount).view());
+    panel.setText(kAveCountBox, integerToText(*o.aveCount).view());
   }
   if (o.lock) press(PanelKey::Lock);
   if (o.smooth) press(PanelKey::Smooth);
@@ -56,19 +57,18 @@ void applyOptions(const MeasureOptions& o, InstrumentState& state, WindowService
     // CAL takes the present level as its reference; here the reference is given in volts.
     state.CalOn = 1;
     state.CalReference = *o.calReference;
-    panel.setVisible(PanelElement::Label9, true);
+    panel.setVisible(kCalIndicator, true);
   }
-  panel.setText(PanelElement::Text3, o.trigText);
+  panel.setText(kTrigLevelBox, o.trigText);
 }
 
 }  // namespace
 
 MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options) {
-  state_->LevelPkpk = 1;
-  state_->SplitLength = 16384;
+  prepareRecord(*state_);
   fft_->InitFFT();
   BuildWindowTable(*state_);
-  panel_.setText(PanelElement::Text2, kFactoryAveCountText);
+  panel_.setText(kAveCountBox, kFactoryAveCountText);
   applyOptions(options, *state_, panel_);
   hires_->setOn(options.hires || options.calibrateHertz.has_value());
   hires_->setGateSeconds(options.gateSeconds);

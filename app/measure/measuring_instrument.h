@@ -11,8 +11,8 @@
 #include "core/instrument_state.h"
 #include "counter/audio_fft.h"
 
-// The instrument with no panel: the record set up as startup sets it (LevelPkpk = 1,
-// SplitLength = 16384, the transform's tables, the analysis window), the factory texts of the
+// The instrument with no panel: the record set up as startup sets it (prepareRecord, the
+// transform's tables, the analysis window), the factory texts of the
 // AVE COUNT and trig level boxes, then the options applied through the panel's own keys.
 class MeasuringInstrument {
  public:
@@ -46,6 +46,3 @@ class MeasuringInstrument {
   HighResolutionPanel hiresPanel_{panel_, *hires_, *state_};
   uint64_t nextFrame_ = 0;  // the index of the next frame measure() is given
 };
-
-// The header line the data log starts with.
-inline constexpr std::string_view kMeasureHeader = "Frequency, Level, Time";
