@@ -9,6 +9,9 @@
 
 #include "audio/capture_engine.h"
 #include "audio/device_list.h"
+#include "audio/high_resolution_counter.h"
+#include "audio/high_resolution_panel.h"
+#include "audio/measurement_cycle.h"
 #include "audio/qt/qt_audio_input.h"
 #include "core/instrument_state.h"
 #include "core/program_steps.h"
@@ -17,6 +20,7 @@
 #include "remote/counted_cycle.h"
 #include "ui/front_panel.h"
 #include "ui/help_window.h"
+#include "ui/high_resolution_controls.h"
 #include "ui/panel_remote.h"
 #include "ui/qt_window_services.h"
 
@@ -46,13 +50,25 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<InstrumentState>();
   auto fft = std::make_unique<AudioFFT>();
   QtWindowServices services;
+  // Every frame the input delivers also feeds the high-resolution frequency, which shows on the
+  // frequency display, when the operator turns it on, through the cycle's window services. It
+  // outlives the input, which tells it when the input stops.
+  auto hires = std::make_unique<HighResolutionCounter>();
   QtAudioInput input;
   // Each cycle is counted, so that a remote query can wait for the next reading.
   ReadingCount readings;
   PanelRemote* remote = nullptr;
-  CaptureEngine capture(input, *state, *fft, services, countedCycle(readings, [&remote] {
-                          if (remote != nullptr) remote->readingCompleted();
-                        }));
+  input.setFrameListener(&hires->frameListener());
+  CaptureEngine capture(input, *state, *fft, services,
+                        countedCycle(
+                            readings,
+                            [&remote] {
+                              if (remote != nullptr) remote->readingCompleted();
+                            },
+                            [&hires](InstrumentState& s, AudioFFT& f, WindowServices& panel) {
+                              HighResolutionPanel display(panel, *hires, s);
+                              return runMeasurementCycle(s, f, display);
+                            }));
   HelpWindowOpener help(input, *state, services);
   TavikCounter panel(*state, services, &capture, settingsPath);
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
@@ -65,7 +81,9 @@ int main(int argc, char** argv) {
       .initFft = [&fft] { fft->InitFFT(); },
       .buildWindowTable = [&state] { BuildWindowTable(*state); },
   };
+  HighResolutionControls hiresControls(panel, *hires, *state, services, input);
   if (!runStartupSequence(*state, services, steps, settingsPath)) return 0;
+  hiresControls.applySettings();
 
   panel.show();
   panel.activateWindow();

@@ -108,6 +108,7 @@ void fuzzNumberRules(FuzzInput input);
 void fuzzSoundFile(FuzzInput input);
 void fuzzScpi(FuzzInput input);
 void fuzzAddedSettingsFile(FuzzInput input);
+void fuzzHighResolution(FuzzInput input);
 
 // The libFuzzer entry of a target file.
 #ifdef TAVIK_LIBFUZZER

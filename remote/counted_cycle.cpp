@@ -4,11 +4,13 @@
 
 #include "audio/measurement_cycle.h"
 
-MeasurementCycleFunction countedCycle(ReadingCount& readings, std::function<void()> afterReading) {
-  return [&readings, after = std::move(afterReading)](InstrumentState& state, AudioFFT& fft,
-                                                      WindowServices& panel) {
+MeasurementCycleFunction countedCycle(ReadingCount& readings, std::function<void()> afterReading,
+                                      MeasurementCycleFunction cycle) {
+  if (!cycle) cycle = runMeasurementCycle;
+  return [&readings, after = std::move(afterReading), cycle = std::move(cycle)](
+             InstrumentState& state, AudioFFT& fft, WindowServices& panel) {
     readings.cycleRunning = true;
-    const bool goOn = runMeasurementCycle(state, fft, panel);
+    const bool goOn = cycle(state, fft, panel);
     readings.cycleRunning = false;
     ++readings.completed;
     if (goOn && after) after();

@@ -9,6 +9,7 @@
 #include "app/measure/rate_converter.h"
 #include "app/measure/reading_printer.h"
 #include "app/measure/sound_file_reader.h"
+#include "app/measure/timebase_calibration.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
     if (got < 0) return fail(err, kExitUnreadable, "the sample-rate conversion failed");
     if (got < kBufferFrames) break;
     instrument->measure(frames);
-    printer.print(*instrument, cycles);
+    if (!options.calibrateHertz) printer.print(*instrument, cycles);
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on
   }
@@ -59,6 +60,9 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
     return fail(err, kExitUnreadable,
                 "the file holds less than one buffer of 4096 frames; nothing measured: " +
                     options.inputPath);
+  }
+  if (options.calibrateHertz) {
+    return reportClockError(instrument->highResolution(), *options.calibrateHertz, out, err);
   }
   if (std::fflush(out) != 0 || std::ferror(out)) {
     return fail(err, kExitUnreadable, "the readings could not be written");

@@ -43,6 +43,15 @@ struct MeasureOptions {
   bool header = true;
   OutputFormat format = OutputFormat::Text;
   std::string serveAddress;  // Serve: [ADDRESS:]PORT of the remote control, with --device
+
+  // The high-resolution frequency in the frequency column, over a gate of this many seconds.
+  bool hires = false;
+  double gateSeconds = 1;
+  bool gateGiven = false;
+  double timebasePpm = 0;  // the sound card's known clock error
+  // Measure the clock error against a reference of this true frequency instead of printing
+  // readings.
+  std::optional<double> calibrateHertz;
 };
 
 // The options, or the one line that tells what is wrong with the command line.
