@@ -1,0 +1,32 @@
+#include "ui/measurement_feed.h"
+
+#include "audio/wave_format.h"
+#include "datalog/cycle_trend_reading.h"
+
+void MeasurementFeed::afterCycle(const InstrumentState& state) {
+  if (spectrumWanted_) {
+    copySelectedChannel(state, samples_);
+    sampleRate_ = captureRate(state);
+    // The counter's reading as its readout shows it; a period readout is marked as one.
+    counterReading_.assign(state.FreqText.view());
+    if (state.PeriodMode == 0) {
+      counterReading_.push_back(' ');
+      counterReading_.push_back('H');
+      counterReading_.push_back('z');
+    }
+    ++spectrumSequence_;
+  }
+  if (trend_) {
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - trendStart_;
+    trend_->add(cycleTrendReading(state, since.count()));
+    ++trendSequence_;
+  }
+}
+
+TrendRing& MeasurementFeed::trend() {
+  if (!trend_) {
+    trend_ = std::make_unique<TrendRing>();
+    trendStart_ = std::chrono::steady_clock::now();
+  }
+  return *trend_;
+}
