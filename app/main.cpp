@@ -8,11 +8,13 @@
 
 #include "audio/capture_engine.h"
 #include "audio/device_list.h"
+#include "audio/measurement_cycle.h"
 #include "audio/qt/qt_audio_input.h"
 #include "core/instrument_state.h"
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "counter/audio_fft.h"
+#include "ui/analysis_windows.h"
 #include "ui/front_panel.h"
 #include "ui/help_window.h"
 #include "ui/qt_window_services.h"
@@ -38,7 +40,15 @@ int main(int argc, char** argv) {
   auto fft = std::make_unique<AudioFFT>();
   QtWindowServices services;
   QtAudioInput input;
-  CaptureEngine capture(input, *state, *fft, services);
+  // The spectrum and trend windows take their copies after each cycle has ended.
+  MeasurementFeed feed;
+  AnalysisWindows analysis(feed, *state);
+  CaptureEngine capture(input, *state, *fft, services,
+                        [&feed](InstrumentState& s, AudioFFT& f, WindowServices& w) {
+                          if (!runMeasurementCycle(s, f, w)) return false;
+                          feed.afterCycle(s);
+                          return true;
+                        });
   HelpWindowOpener help(input, *state, services);
   TavikCounter panel(*state, services, &capture, settingsPath);
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });

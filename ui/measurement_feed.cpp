@@ -1,7 +1,17 @@
 #include "ui/measurement_feed.h"
 
+#include <chrono>
+#include <utility>
+
 #include "audio/wave_format.h"
 #include "datalog/cycle_trend_reading.h"
+
+MeasurementFeed::MeasurementFeed(Clock clock) : clock_(std::move(clock)) {}
+
+double MeasurementFeed::steadySeconds() {
+  const std::chrono::duration<double> since = std::chrono::steady_clock::now().time_since_epoch();
+  return since.count();
+}
 
 void MeasurementFeed::afterCycle(const InstrumentState& state) {
   if (spectrumWanted_) {
@@ -17,8 +27,7 @@ void MeasurementFeed::afterCycle(const InstrumentState& state) {
     ++spectrumSequence_;
   }
   if (trend_) {
-    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - trendStart_;
-    trend_->add(cycleTrendReading(state, since.count()));
+    trend_->add(cycleTrendReading(state, clock_() - trendStart_));
     ++trendSequence_;
   }
 }
@@ -26,7 +35,7 @@ void MeasurementFeed::afterCycle(const InstrumentState& state) {
 TrendRing& MeasurementFeed::trend() {
   if (!trend_) {
     trend_ = std::make_unique<TrendRing>();
-    trendStart_ = std::chrono::steady_clock::now();
+    trendStart_ = clock_();
   }
   return *trend_;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/fixed_text.h"
@@ -18,6 +18,11 @@
 class MeasurementFeed {
  public:
   using Samples = std::array<int16_t, DistortionAnalyzer::kPoints>;
+  // Seconds on a steady clock, for the trend's time axis.
+  using Clock = std::function<double()>;
+
+  explicit MeasurementFeed(Clock clock = steadySeconds);
+  static double steadySeconds();
 
   void afterCycle(const InstrumentState& state);
 
@@ -41,5 +46,6 @@ class MeasurementFeed {
   FixedText<64> counterReading_{};
   std::unique_ptr<TrendRing> trend_;
   uint64_t trendSequence_ = 0;
-  std::chrono::steady_clock::time_point trendStart_;
+  Clock clock_;
+  double trendStart_ = 0;
 };
