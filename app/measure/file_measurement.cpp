@@ -23,12 +23,13 @@ std::string rateProblem(int fileRate, uint32_t instrumentRate, CountingMode mode
 
 }  // namespace
 
-int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* err) {
+int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* err,
+                     CycleAnalysis* analysis) {
   SoundFileReader reader;
   std::string error;
   if (!reader.open(options.inputPath, error)) return fail(err, kExitUnreadable, error);
 
-  auto instrument = std::make_unique<MeasuringInstrument>(options);
+  auto instrument = std::make_unique<MeasuringInstrument>(options, analysis);
   if (static_cast<uint32_t>(reader.sampleRate()) != instrument->sampleRate()) {
     return fail(err, kExitUsage,
                 rateProblem(reader.sampleRate(), instrument->sampleRate(), options.mode));
@@ -41,7 +42,7 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
     if (reader.readFrames(frames) < kBufferFrames) break;
     instrument->measure(frames);
     if (cycles == 0 && options.header) {
-      std::fprintf(out, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
+      std::fprintf(out, "%s\n", instrument->header().c_str());
     }
     std::fprintf(out, "%s\n", instrument->line(startFrame).c_str());
     startFrame += kBufferFrames;

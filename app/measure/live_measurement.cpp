@@ -11,8 +11,9 @@ namespace {
 
 class LiveMeasurement : private AudioInputListener {
  public:
-  LiveMeasurement(AudioInput& input, const MeasureOptions& options, std::FILE* out, std::FILE* err)
-      : input_(input), options_(options), out_(out), err_(err), instrument_(options) {}
+  LiveMeasurement(AudioInput& input, const MeasureOptions& options, std::FILE* out, std::FILE* err,
+                  CycleAnalysis* analysis)
+      : input_(input), options_(options), out_(out), err_(err), instrument_(options, analysis) {}
 
   int run() {
     const uint32_t rate = instrument_.sampleRate();
@@ -44,7 +45,7 @@ class LiveMeasurement : private AudioInputListener {
     if ((instrument_.state().WaveHeader.flags & kWaveHeaderDone) == 0 || finished_) return;
     instrument_.measureSampleBuffer();
     if (cycles_ == 0 && options_.header) {
-      std::fprintf(out_, "%.*s\n", static_cast<int>(kMeasureHeader.size()), kMeasureHeader.data());
+      std::fprintf(out_, "%s\n", instrument_.header().c_str());
     }
     std::fprintf(out_, "%s\n", instrument_.line(cycles_ * kBufferFrames).c_str());
     ++cycles_;
@@ -82,14 +83,14 @@ class LiveMeasurement : private AudioInputListener {
 }  // namespace
 
 int measureLiveInput(AudioInput& input, const MeasureOptions& options, std::FILE* out,
-                     std::FILE* err) {
+                     std::FILE* err, CycleAnalysis* analysis) {
   const int count = input.deviceCount();
   if (options.device >= count) {
     std::fprintf(err, "qx7150-measure: no input device %d (there are %d; see --list-devices)\n",
                  options.device, count);
     return kExitUnreadable;
   }
-  auto run = std::make_unique<LiveMeasurement>(input, options, out, err);
+  auto run = std::make_unique<LiveMeasurement>(input, options, out, err, analysis);
   return run->run();
 }
 

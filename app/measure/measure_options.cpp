@@ -1,5 +1,6 @@
 #include "app/measure/measure_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -44,6 +45,19 @@ std::optional<Value> named(std::string_view word,
 std::string badNumber(std::string_view option, std::string_view value, std::string_view want) {
   return "bad number for " + std::string(option) + ": \"" + std::string(value) + "\" (" +
          std::string(want) + ")";
+}
+
+// A picture's file name: a name before ".png" or ".svg", in any case.
+bool isPictureName(std::string_view name) {
+  if (name.size() < 5) return false;
+  std::string suffix(name.substr(name.size() - 4));
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return suffix == ".png" || suffix == ".svg";
+}
+
+std::string pictureNameProblem(std::string_view option, std::string_view value) {
+  return "the picture for " + std::string(option) + " must be a .png or .svg file: \"" +
+         std::string(value) + "\"";
 }
 
 // Applies one option that takes a value; returns the error line, empty when it was good.
@@ -99,6 +113,18 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.cycles = *n;
          return {};
        }},
+      {"--plot",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         if (!isPictureName(v)) return pictureNameProblem("--plot", v);
+         o.plotPath = std::string(v);
+         return {};
+       }},
+      {"--spectrum",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         if (!isPictureName(v)) return pictureNameProblem("--spectrum", v);
+         o.spectrumPath = std::string(v);
+         return {};
+       }},
       {"--device",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          const auto n = wholeInteger(v);
@@ -121,6 +147,7 @@ const std::map<std::string_view, FlagOption>& flagOptions() {
       {"--lock", [](MeasureOptions& o) { o.lock = true; }},
       {"--smooth", [](MeasureOptions& o) { o.smooth = true; }},
       {"--no-header", [](MeasureOptions& o) { o.header = false; }},
+      {"--thd", [](MeasureOptions& o) { o.thd = true; }},
   };
   return table;
 }
@@ -229,6 +256,12 @@ Options (each one is the front panel's key or box of the same name):
   --cal V                    calibrate: V volts read as 1 V (CAL)
   --trig P                   trigger level in percent, 1..100 (default 2)
   --no-header                leave out the header line "Frequency, Level, Time"
+  --thd                      add the distortion readings of each cycle: fundamental Hz and V,
+                             THD % and dB (harmonics 2..10), THD+N % and dB and SINAD dB
+                             (20 Hz to 20 kHz); "----" where there is none
+  --plot FILE                draw frequency and level against time to FILE (.png or .svg)
+  --spectrum FILE            draw the spectrum averaged over the input, with its distortion
+                             readings, to FILE (.png or .svg)
   --device N                 measure sound-card input N instead of a file
   --cycles N                 stop after N cycles (default: the whole file, or until stopped)
   --list-devices             list the sound-card inputs with their numbers

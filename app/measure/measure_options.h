@@ -35,6 +35,10 @@ struct MeasureOptions {
   std::optional<double> calReference;  // CAL on, with this reference in volts
   std::string trigText = "2";          // the trig level box
   bool header = true;
+
+  bool thd = false;          // the distortion readings as extra columns
+  std::string plotPath;      // frequency and level against time, as PNG or SVG
+  std::string spectrumPath;  // the average spectrum with its distortion readings
 };
 
 // The AVE COUNT box's text when AVE Fr is not asked for.

@@ -65,7 +65,8 @@ void applyOptions(const MeasureOptions& o, InstrumentState& state, WindowService
 
 }  // namespace
 
-MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options) {
+MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options, CycleAnalysis* analysis)
+    : analysis_(analysis) {
   state_->LevelPkpk = 1;
   state_->SplitLength = 16384;
   fft_->InitFFT();
@@ -86,6 +87,7 @@ void MeasuringInstrument::measure(std::span<const int16_t, kBufferSamples> frame
 void MeasuringInstrument::measureSampleBuffer() {
   // The silent panel never ends the program, so every cycle runs to its end.
   runMeasurementCycle(*state_, *fft_, panel_);
+  if (analysis_ != nullptr) analysis_->afterCycle(*state_, sampleRate());
 }
 
 std::string MeasuringInstrument::line(int64_t startFrame) const {
@@ -99,5 +101,12 @@ std::string MeasuringInstrument::line(int64_t startFrame) const {
   text.append(state_->FreqText.view()).append(", ");
   text.append(state_->LevelText.view()).append(", ");
   text.append(seconds);
+  if (analysis_ != nullptr) text.append(analysis_->columns());
+  return text;
+}
+
+std::string MeasuringInstrument::header() const {
+  std::string text(kMeasureHeader);
+  if (analysis_ != nullptr) text.append(analysis_->headerColumns());
   return text;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "app/measure/cycle_analysis.h"
 #include "app/measure/measure_options.h"
 #include "app/measure/silent_window_services.h"
 #include "core/instrument_state.h"
@@ -15,7 +16,8 @@
 // AVE COUNT and trig level boxes, then the options applied through the panel's own keys.
 class MeasuringInstrument {
  public:
-  explicit MeasuringInstrument(const MeasureOptions& options);
+  // With an analysis, every cycle is also handed to it, and its columns end each line.
+  explicit MeasuringInstrument(const MeasureOptions& options, CycleAnalysis* analysis = nullptr);
 
   // The sample rate the instrument measures at in the chosen mode: 44100, or 11025 in LF.
   uint32_t sampleRate() const;
@@ -28,6 +30,8 @@ class MeasuringInstrument {
   // The cycle's line: FreqText, ", ", LevelText, ", ", the buffer's start in seconds with three
   // decimals.
   std::string line(int64_t startFrame) const;
+  // The header line: kMeasureHeader, and the analysis's column names.
+  std::string header() const;
 
   InstrumentState& state() { return *state_; }
 
@@ -35,6 +39,7 @@ class MeasuringInstrument {
   std::unique_ptr<InstrumentState> state_ = std::make_unique<InstrumentState>();
   std::unique_ptr<AudioFFT> fft_ = std::make_unique<AudioFFT>();
   SilentWindowServices panel_;
+  CycleAnalysis* analysis_;
 };
 
 // The header line the data log starts with.

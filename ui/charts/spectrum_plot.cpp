@@ -111,6 +111,7 @@ void SpectrumPlot::draw(const SpectrumFrame& frame) {
   columnPeaks(frame.spectrum.toneLevel, frame.spectrum.binHz, kLowHz, highHz, columns(),
               frame.scale, floorDb, points_);
   curve_->replace(points_);
+  hold_->setVisible(!frame.maxHold.empty());
   if (frame.maxHold.empty()) {
     hold_->clear();
   } else {
