@@ -122,6 +122,50 @@ TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
   EXPECT_TRUE(error.contains(QStringLiteral("no/such/folder.csv")));
 }
 
+// A 1 kHz tone with 3rd and 5th harmonics and a little hum and noise, and ten minutes of
+// readings that drift, as the README's pictures show the windows; with
+// TAVIK_ANALYSIS_SCREENSHOTS set to a folder (scripts/analysis-screenshots) the pictures are
+// written there.
+TEST_F(AnalysisWindowsTest, WindowsAsTheReadmeShowsThem) {
+  uint32_t noise = 14;
+  const auto tone = [&noise](int k, double drift) {
+    noise = noise * 1664525u + 1013904223u;
+    const double t = k / 44100.0;
+    const double w = 2 * std::numbers::pi * (1000 + drift) * t;
+    return 16384 * std::sin(w) + 16 * std::sin(3 * w) + 5 * std::sin(5 * w) +
+           3 * std::sin(2 * std::numbers::pi * 50 * t) +
+           (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 2;
+  };
+  windows.openSpectrum();
+  windows.openTrend();
+  SpectrumWindow& spectrum = *windows.spectrumWindow();
+  TrendWindow& trend = *windows.trendWindow();
+  spectrum.maxHoldBox().setChecked(true);
+  trend.spanBox().setCurrentIndex(2);  // 10 min
+  const int cycles = 6460;             // ten minutes of cycles
+  for (int c = 0; c < cycles; ++c) {
+    const double drift = 0.02 * std::sin(c / 900.0) + 0.004 * ((c * 7919) % 13 - 6) / 6.0;
+    if (c >= cycles - 3) {
+      for (int k = 0; k < kBufferFrames; ++k) {
+        state->SampleBuffer[2 * k] = static_cast<int16_t>(std::lround(tone(k, drift)));
+      }
+    }
+    state->FreqValue = 1000 + drift;
+    state->LevelVolts = 0.2411 * (1 + 0.001 * std::cos(c / 1300.0));
+    seconds += 4096 / 44100.0;
+    feed.afterCycle(*state);
+    if (c >= cycles - 3) spectrum.redraw();
+  }
+  trend.redraw();
+  EXPECT_GT(spectrum.plot().curvePoints(), 100);
+  EXPECT_GT(trend.plot().frequencyPoints(), 100);
+  const QByteArray folder = qgetenv("TAVIK_ANALYSIS_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QApplication::processEvents();
+  EXPECT_TRUE(spectrum.grab().save(QString::fromUtf8(folder) + "/spectrum.png"));
+  EXPECT_TRUE(trend.grab().save(QString::fromUtf8(folder) + "/trend.png"));
+}
+
 TEST(PlotPicture, WritesSvgAndRefusesOtherNames) {
   TrendPlot plot;
   plot.resize(640, 400);

@@ -82,6 +82,9 @@ SpectrumPlot::SpectrumPlot(QWidget* parent)
   view_->setMinimumSize(480, 300);
   readings_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   readings_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  // Room for the widest readings, so that the plot keeps its width while they change.
+  readings_->setMinimumWidth(readings_->fontMetrics().horizontalAdvance(
+      QStringLiteral("Fundamental  -1000.0000 %  -100.00 dB")));
   readings_->setObjectName(QStringLiteral("DistortionReadings"));
   cursor_->setObjectName(QStringLiteral("SpectrumCursor"));
   cursor_->setMinimumHeight(cursor_->fontMetrics().height());

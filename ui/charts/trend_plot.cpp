@@ -50,6 +50,8 @@ TrendPlot::TrendPlot(QWidget* parent)
       figures_(new QLabel) {
   figures_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   figures_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  figures_->setMinimumWidth(
+      figures_->fontMetrics().horizontalAdvance(QStringLiteral("  mean 100000.00000")));
   figures_->setObjectName(QStringLiteral("TrendFigures"));
   auto* charts = new QVBoxLayout;
   charts->addWidget(frequency_.view, 1);
