@@ -143,4 +143,7 @@ struct InstrumentState {
   std::FILE* LogFile;
   int32_t LogTickCount;
   int32_t LogInterval;
+
+  // Settings file: where EXIT saves the twenty settings; empty, EXIT saves nothing.
+  FixedText<kPathTextCapacity> SettingsPath;
 };

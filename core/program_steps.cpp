@@ -41,7 +41,7 @@ void applySettingsToPanel(const InstrumentState& state, WindowServices& panel) {
 void pressExitKey(InstrumentState& state, WindowServices& panel, const std::string& settingsPath,
                   const std::function<void()>& stopCapture) {
   if (panel.programEnded()) return;
-  saveSettings(state, settingsPath);
+  if (!settingsPath.empty()) saveSettings(state, settingsPath);
   if (state.WaveInHandle != 0) {
     if (stopCapture) stopCapture();
     endProgram(state, panel);

@@ -22,8 +22,9 @@ bool runStartupSequence(InstrumentState& state, WindowServices& panel, const Sta
 // Shows the loaded settings on the panel; an element whose setting is off keeps its look.
 void applySettingsToPanel(const InstrumentState& state, WindowServices& panel);
 
-// EXIT: saves the settings; stops capture and ends the program when capture runs, otherwise
-// closes the main window (an open help window stays until it is closed).
+// EXIT: saves the settings (to no file when the path is empty); stops capture and ends the program
+// when capture runs, otherwise closes the main window (an open help window stays until it is
+// closed).
 void pressExitKey(InstrumentState& state, WindowServices& panel, const std::string& settingsPath,
                   const std::function<void()>& stopCapture);
 

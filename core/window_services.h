@@ -50,6 +50,9 @@ class WindowServices {
   // Gives the main window the input focus.
   virtual void focusMainWindow() = 0;
 
+  // Opens the help and configuration window (the Help key), or brings it to the front.
+  virtual void openHelpWindow() = 0;
+
   // Modal boxes and dialogs.
   virtual void messageBox(std::string_view text, MessageIcon icon,
                           std::string_view caption = kProgramTitle) = 0;
@@ -70,7 +73,7 @@ class WindowServices {
   virtual void closeMainWindow() = 0;
 
   // Ends the program at once: no further handler runs. Open files must be closed by the
-  // caller before (see endProgram in core/program_end.h).
+  // caller before (see endProgram in core/program_steps.h).
   virtual void endProgram() = 0;
   virtual bool programEnded() const = 0;
 };

@@ -1,14 +1,12 @@
 #include "soak/random_keys.h"
 
+#include <array>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
-#include "audio/capture_restart.h"
-#include "counter/counter_keys.h"
 #include "datalog/data_log.h"
 #include "soak/readout_forms.h"
-#include "voltmeter/voltmeter_keys.h"
 
 namespace {
 
@@ -90,89 +88,46 @@ void RandomKeys::timerTick() {
 
 void RandomKeys::pressKey() {
   ++keysPressed;
-  InstrumentState& s = state_;
-  SoakPanel& w = panel_;
-  switch (random_() % 26) {
-    case 0:
-      pressTraditionalKey(s, w);
-      restartCapture(engine_, w);
-      break;
-    case 1:
-      pressLfKey(s, w);
-      restartCapture(engine_, w);
-      break;
-    case 2:
-      pressFftKey(s, w);
-      restartCapture(engine_, w);
-      break;
-    case 3:
-      pressHzMsKey(s, w);
-      break;
-    case 4:
-      engine_.startCapture();
-      break;
-    case 5:
-      engine_.stopCapture();  // the soak presses START again when the next buffer is due
-      break;
-    case 6:
-      pressLeftRightKey(s, w);
-      break;
-    case 7:
-      startLog();
-      break;
-    case 8:
+  // Draws 0..20 press these keys, 21..24 type into a box, 25 makes the device fail.
+  constexpr std::array<PanelKey, 21> kKeys{
+      PanelKey::Traditional,    PanelKey::Lf,       PanelKey::Fft,
+      PanelKey::HzMs,           PanelKey::Start,    PanelKey::Stop,
+      PanelKey::LeftRight,      PanelKey::StartLog, PanelKey::EndLog,
+      PanelKey::Recall,         PanelKey::Cal,      PanelKey::Reset,
+      PanelKey::IntegerReadout, PanelKey::AveFr,    PanelKey::Lock,
+      PanelKey::Pkpk,           PanelKey::Rms,      PanelKey::Ave,
+      PanelKey::Volts,          PanelKey::Dbv,      PanelKey::Smooth};
+  const uint64_t draw = random_() % 26;
+  if (draw < kKeys.size()) {
+    press(kKeys[draw]);
+  } else if (draw < 23) {
+    editBox(PanelElement::Text2);
+  } else if (draw < 25) {
+    editBox(PanelElement::Text3);
+  } else {
+    failDevice();
+  }
+}
+
+// Presses a key as the operator does; the data log keys with the answers to their dialogs and
+// the checks of the log they end.
+void RandomKeys::press(PanelKey key) {
+  switch (key) {
+    case PanelKey::StartLog:
+      return startLog();
+    case PanelKey::EndLog:
       checkOpenLog();
-      pressEndLogKey(s, w);
       break;
-    case 9:
-      if (random_() % 2 == 0) w.openAnswers.push_back({logFolder_ + "/soak-log-a.txt", 0, ""});
-      pressRecallKey(s, w);
-      break;
-    case 10:
-      pressCalKey(s, w);
-      break;
-    case 11:
-      pressResetKey(s, w);
-      break;
-    case 12:
-      pressIntegerReadoutKey(s);
-      break;
-    case 13:
-      pressAveFrKey(s, w);
-      break;
-    case 14:
-      pressLockKey(s, w);
-      break;
-    case 15:
-      pressPkpkKey(s, w);
-      break;
-    case 16:
-      pressRmsKey(s, w);
-      break;
-    case 17:
-      pressAveKey(s, w);
-      break;
-    case 18:
-      pressVoltsKey(s, w);
-      break;
-    case 19:
-      pressDbvKey(s, w);
-      break;
-    case 20:
-      pressSmoothKey(s, w);
-      break;
-    case 21:
-    case 22:
-      editBox(PanelElement::Text2);
-      break;
-    case 23:
-    case 24:
-      editBox(PanelElement::Text3);
+    case PanelKey::Recall:
+      if (random_() % 2 == 0) {
+        panel_.openAnswers.push_back({logFolder_ + "/soak-log-a.txt", 0, ""});
+      }
       break;
     default:
-      failDevice();
       break;
   }
+  // STOP: the soak presses START again when the next buffer is due.
+  pressPanelKey(key, state_, panel_, &engine_);
 }
 
 void RandomKeys::editBox(PanelElement box) {
@@ -196,7 +151,7 @@ void RandomKeys::startLog() {
   }
   const std::string chosen = panel_.saveAnswers.empty() ? "" : panel_.saveAnswers.back().path;
   const int64_t messagesBefore = static_cast<int64_t>(panel_.messages.size());
-  pressStartLogKey(state_, panel_);
+  pressPanelKey(PanelKey::StartLog, state_, panel_, &engine_);
   const bool told = static_cast<int64_t>(panel_.messages.size()) > messagesBefore;
   const bool cannotLog = path == "missing" || path == "full";
   if (cannotLog && (!told || state_.LogFile != nullptr || state_.LogOn != 0)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/capture_engine.h"
+#include "audio/panel_key.h"
 #include "core/instrument_state.h"
 #include "soak/soak_panel.h"
 #include "soak/synthesised_input.h"
@@ -34,6 +35,7 @@ class RandomKeys {
 
  private:
   void pressKey();
+  void press(PanelKey key);
   void startLog();
   void editBox(PanelElement box);
   void failDevice();

@@ -8,16 +8,14 @@
 #include <QPainter>
 #include <array>
 #include <optional>
-#include <utility>
 
-#include "audio/capture_restart.h"
+#include "audio/panel_key.h"
+#include "audio/panel_key_table.h"
 #include "core/program_steps.h"
-#include "counter/counter_keys.h"
 #include "datalog/data_log.h"
 #include "ui/drag_strip.h"
 #include "ui/hot_spot.h"
-#include "ui/key_table.h"
-#include "voltmeter/voltmeter_keys.h"
+#include "ui/panel_geometry.h"
 
 // The faceplate picture and the icon are compiled into the ui library (ui/faceplate.qrc).
 static void initFaceplateResource() {
@@ -130,12 +128,11 @@ void TavikCounter::installFontSubstitutes() {
 
 TavikCounter::TavikCounter(InstrumentState& state, QtWindowServices& services,
                            CaptureControl* capture, std::string settingsPath, QWidget* parent)
-    : QWidget(parent),
-      state_(state),
-      services_(services),
-      capture_(capture),
-      settingsPath_(std::move(settingsPath)) {
+    : QWidget(parent), state_(state), services_(services), capture_(capture) {
   initFaceplateResource();
+  // EXIT saves the settings where they were loaded from; a path too long for the record
+  // leaves it empty, and EXIT saves nothing.
+  state_.SettingsPath.assign(settingsPath);
   installFontSubstitutes();
 
   setObjectName(QStringLiteral("TavikCounter"));
@@ -154,6 +151,7 @@ TavikCounter::TavikCounter(InstrumentState& state, QtWindowServices& services,
   buildEditBoxes();
   buildKeys();
   services_.setMainWindow(this);
+  services_.setHelpWindowOpener([this] { emit helpRequested(); });
 
   timer1_.setObjectName(QStringLiteral("Timer1"));
   timer1_.setParent(this);
@@ -206,88 +204,24 @@ void TavikCounter::buildEditBoxes() {
 }
 
 void TavikCounter::buildKeys() {
-  for (const KeyPlace& key : kKeyTable) {
+  for (const PanelKeyRow& row : kPanelKeyTable) {
     auto* spot = new HotSpot(this);
-    spot->setObjectName(qs(key.controlName));
-    spot->setGeometry(key.x, key.y, key.width, key.height);
-    connect(spot, &HotSpot::clicked, this, [this, operation = keyOperation(key.controlName)] {
-      if (!services_.programEnded()) operation();
-    });
+    spot->setObjectName(qs(row.controlName));
+    spot->setGeometry(row.x, row.y, row.width, row.height);
+    connect(spot, &HotSpot::clicked, this,
+            [this, key = row.key] { pressPanelKey(key, state_, services_, capture_); });
   }
 
-  // EXIT: the "X" on the metal, 21.33 pixels from the top.
-  auto* exitKey = new HotSpot(this);
-  exitKey->setObjectName(QStringLiteral("Label10"));
-  exitKey->setGeometry(576, 21, 9, 17);
+  // EXIT is no key drawn on the faceplate: the panel shows its "X" on the metal.
+  auto* exitKey = findChild<HotSpot*>(qs(panelKeyRow(PanelKey::Exit).controlName));
   exitKey->setFont(panelFont("MS Sans Serif", kPixels9_75pt, true));
   exitKey->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  exitKey->setText(QStringLiteral("X"));
+  exitKey->setText(qs(panelKeyRow(PanelKey::Exit).legend));
   paint(exitKey, QApplication::palette().color(QPalette::ButtonText), kXKeyBack);
-  connect(exitKey, &HotSpot::clicked, this, [this] {
-    if (services_.programEnded()) return;
-    pressExitKey(state_, services_, settingsPath_, [this] { stopCapture(); });
-  });
 
   auto* strip = new DragStrip(state_, this);
   strip->setObjectName(QStringLiteral("Label35"));
   strip->setGeometry(kTitleStripX, kTitleStripY, kTitleStripWidth, kTitleStripHeight);
-}
-
-std::function<void()> TavikCounter::keyOperation(std::string_view name) {
-  InstrumentState& s = state_;
-  WindowServices& w = services_;
-  const std::array<std::pair<std::string_view, std::function<void()>>, 22> keys{{
-      {"Label11",
-       [this, &s, &w] {
-         pressTraditionalKey(s, w);
-         restartCapture();
-       }},
-      {"Label12",
-       [this, &s, &w] {
-         pressLfKey(s, w);
-         restartCapture();
-       }},
-      {"Label13",
-       [this, &s, &w] {
-         pressFftKey(s, w);
-         restartCapture();
-       }},
-      {"Label14", [&s, &w] { pressHzMsKey(s, w); }},
-      {"Label15", [this] { startCapture(); }},
-      {"Label16", [this] { stopCapture(); }},
-      {"Label17", [&s, &w] { pressLeftRightKey(s, w); }},
-      {"Label18", [&s, &w] { pressStartLogKey(s, w); }},
-      {"Label19", [&s, &w] { pressEndLogKey(s, w); }},
-      {"Label20", [&s, &w] { pressRecallKey(s, w); }},
-      {"Label21", [&s, &w] { pressCalKey(s, w); }},
-      {"Label22", [&s, &w] { pressResetKey(s, w); }},
-      {"Label24", [&s] { pressIntegerReadoutKey(s); }},
-      {"Label25", [&s, &w] { pressAveFrKey(s, w); }},
-      {"Label26", [&s, &w] { pressLockKey(s, w); }},
-      {"Label27", [&s, &w] { pressPkpkKey(s, w); }},
-      {"Label28", [&s, &w] { pressRmsKey(s, w); }},
-      {"Label29", [&s, &w] { pressAveKey(s, w); }},
-      {"Label30", [this] { emit helpRequested(); }},
-      {"Label31", [&s, &w] { pressVoltsKey(s, w); }},
-      {"Label32", [&s, &w] { pressDbvKey(s, w); }},
-      {"Label33", [&s, &w] { pressSmoothKey(s, w); }},
-  }};
-  for (const auto& [controlName, operation] : keys) {
-    if (controlName == name) return operation;
-  }
-  return [] {};
-}
-
-void TavikCounter::startCapture() {
-  if (capture_ != nullptr) capture_->startCapture();
-}
-
-void TavikCounter::stopCapture() {
-  if (capture_ != nullptr) capture_->stopCapture();
-}
-
-void TavikCounter::restartCapture() {
-  if (capture_ != nullptr) ::restartCapture(*capture_, services_);
 }
 
 void TavikCounter::paintEvent(QPaintEvent*) {
@@ -298,7 +232,9 @@ void TavikCounter::paintEvent(QPaintEvent*) {
 
 void TavikCounter::closeEvent(QCloseEvent* event) {
   if (!services_.programEnded()) {
-    onMainWindowClosing(state_, services_, [this] { stopCapture(); });
+    onMainWindowClosing(state_, services_, [this] {
+      if (capture_ != nullptr) capture_->stopCapture();
+    });
   }
   event->accept();
 }

@@ -3,9 +3,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <string>
-#include <string_view>
 
 #include "audio/capture_control.h"
 #include "core/instrument_state.h"
@@ -18,8 +16,9 @@
 // object name ("Label15", "Text2", ...).
 //
 // The panel owns nothing of the measurement: it holds the record, the window services and the
-// capture control it is given, and each key calls the instrument's own step for it. Without a
-// capture control (nullptr) the keys that start or stop capture do only their other work.
+// capture control it is given, and each key presses itself through pressPanelKey
+// (audio/panel_key.h). Without a capture control (nullptr) the keys that start or stop capture
+// do only their other work. EXIT saves the settings to settingsPath.
 class TavikCounter : public QWidget {
   Q_OBJECT
 
@@ -45,15 +44,10 @@ class TavikCounter : public QWidget {
   void buildDisplay();
   void buildEditBoxes();
   void buildKeys();
-  std::function<void()> keyOperation(std::string_view controlName);
-  void startCapture();
-  void stopCapture();
-  void restartCapture();
 
   InstrumentState& state_;
   QtWindowServices& services_;
   CaptureControl* capture_;
-  std::string settingsPath_;
   QPixmap faceplate_;
   QTimer timer1_;
 };

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QTime>
 #include <QUrl>
+#include <utility>
 #include <vector>
 
 #include "ui/file_filter.h"
@@ -57,6 +58,10 @@ void QtWindowServices::addEditBox(PanelElement element, QLineEdit* box) {
 void QtWindowServices::setDeviceList(QListWidget* list, std::function<void(int)> onSelect) {
   deviceList_ = list;
   onDeviceSelect_ = std::move(onSelect);
+}
+
+void QtWindowServices::setHelpWindowOpener(std::function<void()> open) {
+  openHelpWindow_ = std::move(open);
 }
 
 QWidget* QtWindowServices::element(PanelElement e) const {
@@ -128,6 +133,10 @@ void QtWindowServices::focusMainWindow() {
   if (!mainWindow_) return;
   mainWindow_->raise();
   mainWindow_->activateWindow();
+}
+
+void QtWindowServices::openHelpWindow() {
+  if (openHelpWindow_) openHelpWindow_();
 }
 
 void QtWindowServices::messageBox(std::string_view text, MessageIcon icon,

@@ -22,6 +22,8 @@ class QtWindowServices : public WindowServices {
   void addEditBox(PanelElement element, QLineEdit* box);
   // The device list List1 and its selection handler; selectListEntry runs the handler.
   void setDeviceList(QListWidget* list, std::function<void(int)> onSelect);
+  // What opens the help window; openHelpWindow does nothing until it is given.
+  void setHelpWindowOpener(std::function<void()> open);
 
   void setText(PanelElement element, std::string_view text) override;
   void setVisible(PanelElement element, bool visible) override;
@@ -34,6 +36,7 @@ class QtWindowServices : public WindowServices {
 
   bool yield() override;
   void focusMainWindow() override;
+  void openHelpWindow() override;
 
   void messageBox(std::string_view text, MessageIcon icon, std::string_view caption) override;
   std::string inputBox(std::string_view prompt, std::string_view title,
@@ -57,5 +60,6 @@ class QtWindowServices : public WindowServices {
   std::map<PanelElement, QPointer<QLineEdit>> editBoxes_;
   QPointer<QListWidget> deviceList_;
   std::function<void(int)> onDeviceSelect_;
+  std::function<void()> openHelpWindow_;
   bool ended_ = false;
 };

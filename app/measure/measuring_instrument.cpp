@@ -5,55 +5,53 @@
 #include <cstdio>
 
 #include "audio/measurement_cycle.h"
+#include "audio/panel_key.h"
 #include "audio/wave_format.h"
 #include "core/number_rules.h"
 #include "counter/analysis_window.h"
-#include "counter/counter_keys.h"
-#include "voltmeter/voltmeter_keys.h"
 
 namespace {
 
-void applyCountingMode(CountingMode mode, InstrumentState& state, WindowServices& panel) {
+PanelKey countingModeKey(CountingMode mode) {
   switch (mode) {
     case CountingMode::Fft:
-      pressFftKey(state, panel);
-      break;
+      return PanelKey::Fft;
     case CountingMode::LowFrequency:
-      pressLfKey(state, panel);
-      break;
+      return PanelKey::Lf;
     case CountingMode::Traditional:
-      pressTraditionalKey(state, panel);
-      break;
+      return PanelKey::Traditional;
   }
+  return PanelKey::Fft;
 }
 
-void applyLevelType(LevelType level, InstrumentState& state, WindowServices& panel) {
+PanelKey levelTypeKey(LevelType level) {
   switch (level) {
     case LevelType::PeakToPeak:
-      pressPkpkKey(state, panel);
-      break;
+      return PanelKey::Pkpk;
     case LevelType::Rms:
-      pressRmsKey(state, panel);
-      break;
+      return PanelKey::Rms;
     case LevelType::Average:
-      pressAveKey(state, panel);
-      break;
+      return PanelKey::Ave;
   }
+  return PanelKey::Pkpk;
 }
 
+// The options as the operator would set them on the panel, key by key. There is no capture to
+// restart: the command measures buffer by buffer.
 void applyOptions(const MeasureOptions& o, InstrumentState& state, WindowServices& panel) {
-  applyCountingMode(o.mode, state, panel);
-  if (o.rightChannel) pressLeftRightKey(state, panel);
-  applyLevelType(o.level, state, panel);
-  if (o.dbv) pressDbvKey(state, panel);
-  if (o.period) pressHzMsKey(state, panel);
-  if (o.integer) pressIntegerReadoutKey(state);
+  const auto press = [&](PanelKey key) { pressPanelKey(key, state, panel, nullptr); };
+  press(countingModeKey(o.mode));
+  if (o.rightChannel) press(PanelKey::LeftRight);
+  press(levelTypeKey(o.level));
+  if (o.dbv) press(PanelKey::Dbv);
+  if (o.period) press(PanelKey::HzMs);
+  if (o.integer) press(PanelKey::IntegerReadout);
   if (o.aveCount) {
-    pressAveFrKey(state, panel);
+    press(PanelKey::AveFr);
     panel.setText(PanelElement::Text2, integerToText(*o.aveCount).view());
   }
-  if (o.lock) pressLockKey(state, panel);
-  if (o.smooth) pressSmoothKey(state, panel);
+  if (o.lock) press(PanelKey::Lock);
+  if (o.smooth) press(PanelKey::Smooth);
   if (o.calReference) {
     // CAL takes the present level as its reference; here the reference is given in volts.
     state.CalOn = 1;

@@ -8,7 +8,7 @@
 // The window services of the headless instrument: nothing is shown and nobody answers, but
 // every element keeps the text last given to it, so that the cycle reads the AVE COUNT and
 // trig level boxes as set up and the readouts can be read back. Prompts and dialogs are
-// cancelled, the shell opens nothing, the clock stands at midnight.
+// cancelled, no help window opens, the shell opens nothing, the clock stands at midnight.
 class SilentWindowServices : public WindowServices {
  public:
   void setText(PanelElement element, std::string_view text) override;
@@ -22,6 +22,7 @@ class SilentWindowServices : public WindowServices {
 
   bool yield() override { return !ended_; }
   void focusMainWindow() override {}
+  void openHelpWindow() override {}
 
   void messageBox(std::string_view, MessageIcon, std::string_view) override {}
   std::string inputBox(std::string_view, std::string_view, std::string_view) override { return {}; }

@@ -46,6 +46,7 @@ class FakeWindowServices : public WindowServices {
   std::vector<std::string> openedFiles;
   TimeOfDay clock;
   int focusCount = 0;
+  int helpWindowOpens = 0;
   int closeMainWindowCount = 0;
   std::function<void()> onCloseMainWindow;
   bool ended = false;
@@ -95,6 +96,7 @@ class FakeWindowServices : public WindowServices {
   }
 
   void focusMainWindow() override { ++focusCount; }
+  void openHelpWindow() override { ++helpWindowOpens; }
 
   void messageBox(std::string_view text, MessageIcon icon, std::string_view caption) override {
     messages.push_back({std::string(text), icon, std::string(caption)});

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/key_table.h"
+#include "audio/panel_key_table.h"
+#include "ui/panel_geometry.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ void drawDisplayWindow(QPainter& p) {
 
 // One raised key filling its rectangle: rose-grey face, lit edge above and left, shaded edge
 // below and right, a soft shadow on the metal and the legend in italic serif.
-void drawKey(QPainter& p, const KeyPlace& key) {
+void drawKey(QPainter& p, const PanelKeyRow& key) {
   const QRectF r(key.x, key.y, key.width, key.height);
   const double radius = 3.5;
 
@@ -245,8 +246,8 @@ void drawKey(QPainter& p, const KeyPlace& key) {
 // in its middle.
 void drawGroupBracket(QPainter& p, std::string_view group) {
   double left = 1e9, right = -1e9, top = 1e9;
-  for (const KeyPlace& key : kKeyTable) {
-    if (key.group != group) continue;
+  for (const PanelKeyRow& key : kPanelKeyTable) {
+    if (!key.drawn || key.group != group) continue;
     left = std::min(left, static_cast<double>(key.x));
     right = std::max(right, static_cast<double>(key.x + key.width));
     top = std::min(top, static_cast<double>(key.y));
@@ -313,7 +314,9 @@ QImage drawFaceplate() {
        {"Counter Mode", "ACVM Cal", "Frequency", "Data Log", "ACVM Mode", "ACVM Units"}) {
     drawGroupBracket(p, group);
   }
-  for (const KeyPlace& key : kKeyTable) drawKey(p, key);
+  for (const PanelKeyRow& key : kPanelKeyTable) {
+    if (key.drawn) drawKey(p, key);
+  }
   p.end();
   return image;
 }
