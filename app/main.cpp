@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   HelpWindowOpener help(input, *state, services);
   TavikCounter panel(*state, services, &capture, settingsPath);
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
+  addAnalysisMenuEntries(panel.menu(), analysis);
 
   const StartupSteps steps{
       .initDevices = [&] { return InitDevices(input, services); },

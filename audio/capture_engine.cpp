@@ -28,6 +28,7 @@ CaptureEngine::~CaptureEngine() {
 void CaptureEngine::startCapture() {
   // START while capturing would open the device a second time and lose the first one.
   if (capturing()) return;
+  ++starts_;  // also a start that fails: the buffer of the capture before it is not measured
 
   state_.WaveFormat = stereoWaveFormat(captureRate(state_));
   if (!input_.open(state_.DeviceId, state_.WaveFormat)) {
@@ -69,9 +70,20 @@ void CaptureEngine::bufferFilled() {
 
 bool CaptureEngine::runPass() {
   passRunning_ = true;
+  const uint64_t recordedIn = starts_;
   if (!panel_.yield()) return false;
   // The cycle runs on the buffer just taken back even when a key at that yield stopped capture.
-  if (!cycle_(state_, fft_, panel_)) return false;
+  // A buffer recorded before capture started again (a mode key at that yield) holds sound at
+  // the old rate: it is dropped, and the new capture's first buffer is the next one measured.
+  if (starts_ == recordedIn) {
+    if (!cycle_(state_, fft_, panel_)) return false;
+    // Restarted at a yield inside the cycle: the rest of the cycle measured the old buffer, so
+    // its reading leaves the average, which starts empty as at every start of capture.
+    if (starts_ != recordedIn) {
+      state_.FreqSum = 0;
+      state_.FreqCount = 0;
+    }
+  }
   if (!panel_.yield()) return false;
   passRunning_ = false;
   return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -46,4 +47,7 @@ class CaptureEngine : public CaptureControl, private AudioInputListener {
   // True from taking a filled buffer back until the pass after it has ended. The buffer is
   // never with the device meanwhile, so no second "filled" can start a pass inside this one.
   bool passRunning_ = false;
+  // Starts of capture tried so far: a pass measures its buffer only if no start was tried since
+  // the buffer was recorded.
+  uint64_t starts_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
       (std::filesystem::temp_directory_path() / "analysis-cpu-settings.ini").string();
   std::filesystem::remove(settings);
   TavikCounter panel(*state, services, &capture, settings);
+  addAnalysisMenuEntries(panel.menu(), analysis);
   const StartupSteps steps{
       .initDevices = [&] { return InitDevices(input, services); },
       .initFft = [&fft] { fft->InitFFT(); },
@@ -93,8 +95,13 @@ int main(int argc, char** argv) {
   runFor(2000);  // settle
   const uint64_t before = feed.spectrumSequence();
   const double closed = measureShare(seconds);
-  analysis.openSpectrum();
-  analysis.openTrend();
+  // Opened from the panel's context menu, as the operator opens them.
+  for (QAction* entry : panel.menu().menu()->actions()) {
+    if (entry->text() == QStringLiteral("Spectrum…") || entry->text() == QStringLiteral("Trend…")) {
+      entry->trigger();
+    }
+  }
+  if (analysis.spectrumWindow() == nullptr || analysis.trendWindow() == nullptr) return 1;
   runFor(2000);
   const uint64_t cyclesBefore = feed.trendSequence();
   const double open = measureShare(seconds);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/added_settings.h"
 #include "core/fixed_text.h"
 
 // Sizes of the record's arrays (last index + 1).
@@ -51,8 +52,9 @@ struct WaveHeaderRecord {
 };
 
 // The one record of the instrument: the twenty settings, the capture resources, the working
-// values of every measurement step and the data-log fields. Value-initialise it
-// (InstrumentState{} or std::make_unique<InstrumentState>()) and every field is zero.
+// values of every measurement step, the data-log fields and the added functions' settings.
+// Value-initialise it (InstrumentState{} or std::make_unique<InstrumentState>()) and every
+// field is zero (the added settings: none).
 // It is large (about 700 KB): keep it on the heap.
 struct InstrumentState {
   // The twenty settings, in the order of the settings file.
@@ -146,4 +148,8 @@ struct InstrumentState {
 
   // Settings file: where EXIT saves the twenty settings; empty, EXIT saves nothing.
   FixedText<kPathTextCapacity> SettingsPath;
+
+  // The settings of the added functions (tavik-counter.conf), by name; empty, every added
+  // function off, until startup reads the file.
+  AddedSettings Added;
 };

@@ -1,7 +1,23 @@
 #include "core/program_steps.h"
 
+#include "core/added_settings_file.h"
 #include "core/number_rules.h"
 #include "core/settings_file.h"
+
+namespace {
+
+// The panel's factory texts of the AVE COUNT and trig level boxes.
+constexpr int32_t kFactoryAveCount = kDefaultAveCount;
+constexpr double kFactoryTrigLevel = 2;
+
+// A first start (no settings file yet) shows the boxes' factory texts rather than the record's
+// zeros: a trig level of 0 would count at 50 %, whose lower threshold lies on a sine's peak.
+void startFromFactoryTexts(InstrumentState& state) {
+  state.AveCount = kFactoryAveCount;
+  state.TrigLevel = kFactoryTrigLevel;
+}
+
+}  // namespace
 
 bool runStartupSequence(InstrumentState& state, WindowServices& panel, const StartupSteps& steps,
                         const std::string& settingsPath) {
@@ -12,7 +28,8 @@ bool runStartupSequence(InstrumentState& state, WindowServices& panel, const Sta
   if (panel.programEnded()) return false;
   if (steps.initFft) steps.initFft();
   if (steps.buildWindowTable) steps.buildWindowTable();
-  loadSettings(state, settingsPath);
+  if (!loadSettings(state, settingsPath)) startFromFactoryTexts(state);
+  if (!settingsPath.empty()) state.Added = loadAddedSettings(addedSettingsPath(settingsPath));
   applySettingsToPanel(state, panel);
   return true;
 }
@@ -41,7 +58,10 @@ void applySettingsToPanel(const InstrumentState& state, WindowServices& panel) {
 void pressExitKey(InstrumentState& state, WindowServices& panel, const std::string& settingsPath,
                   const std::function<void()>& stopCapture) {
   if (panel.programEnded()) return;
-  if (!settingsPath.empty()) saveSettings(state, settingsPath);
+  if (!settingsPath.empty()) {
+    saveSettings(state, settingsPath);
+    saveAddedSettings(state.Added, addedSettingsPath(settingsPath));
+  }
   if (state.WaveInHandle != 0) {
     if (stopCapture) stopCapture();
     endProgram(state, panel);

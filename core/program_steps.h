@@ -14,17 +14,18 @@ struct StartupSteps {
 };
 
 // Startup, before the panel first shows: LevelPkpk = 1, SplitLength = 16384, lamp black, the
-// device check, the transform's tables, the analysis window, the settings file, then the
-// settings shown on the panel. Returns false when the program ended during startup.
+// device check, the transform's tables, the analysis window, the settings file and beside it
+// the added functions' settings file, then the settings shown on the panel. Returns false when the
+// program ended during startup.
 bool runStartupSequence(InstrumentState& state, WindowServices& panel, const StartupSteps& steps,
                         const std::string& settingsPath);
 
 // Shows the loaded settings on the panel; an element whose setting is off keeps its look.
 void applySettingsToPanel(const InstrumentState& state, WindowServices& panel);
 
-// EXIT: saves the settings (to no file when the path is empty); stops capture and ends the program
-// when capture runs, otherwise closes the main window (an open help window stays until it is
-// closed).
+// EXIT: saves the settings, then the added functions' settings beside them (to no file when the
+// path is empty); stops capture and ends the program when capture runs, otherwise closes the main
+// window (an open help window stays until it is closed).
 void pressExitKey(InstrumentState& state, WindowServices& panel, const std::string& settingsPath,
                   const std::function<void()>& stopCapture);
 

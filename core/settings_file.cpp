@@ -38,8 +38,9 @@ void writeRecord(std::FILE* file, const InstrumentState& state, const SettingFie
   std::fputs("\r\n", file);
 }
 
-// Reads the items of a sequential settings file: blanks before an item skipped, quoted text to
-// the next quote, other items to the next comma or line end (numbers also end at a blank).
+// Reads the items of a sequential settings file: blanks (spaces and tabs) before an item
+// skipped, quoted text to the next quote, other items to the next comma or line end (numbers
+// also end at a blank).
 class ItemReader {
  public:
   explicit ItemReader(std::FILE* file) : file_(file) {}
@@ -48,7 +49,7 @@ class ItemReader {
   bool read(bool numeric, std::string& item, bool& fits) {
     item.clear();
     fits = true;
-    while (peek() == ' ' || peek() == '\t') next();
+    while (isBlank(peek())) next();
     if (peek() == EOF) return false;
     if (peek() == '"') {
       next();
@@ -57,14 +58,14 @@ class ItemReader {
       skipToDelimiter();
       return true;
     }
-    while (peek() != EOF && !isDelimiter(peek()) && !(numeric && peek() == ' ')) {
+    while (peek() != EOF && !isDelimiter(peek()) && !(numeric && isBlank(peek()))) {
       append(item, fits, next());
     }
     if (numeric) {
-      while (peek() == ' ' || peek() == '\t') next();
+      while (isBlank(peek())) next();
       if (isDelimiter(peek())) consumeDelimiter();
     } else {
-      while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+      while (!item.empty() && isBlank(item.back())) item.pop_back();
       consumeDelimiter();
     }
     return true;
@@ -72,6 +73,7 @@ class ItemReader {
 
  private:
   static bool isDelimiter(int c) { return c == ',' || c == '\r' || c == '\n'; }
+  static bool isBlank(int c) { return c == ' ' || c == '\t'; }
 
   static void append(std::string& item, bool& fits, int c) {
     if (item.size() < kItemLimit) {
@@ -159,11 +161,13 @@ void saveSettings(const InstrumentState& state, const std::string& path) {
   }
 }
 
-void loadSettings(InstrumentState& state, const std::string& path) {
+bool loadSettings(InstrumentState& state, const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return false;
+  if (status.type() != std::filesystem::file_type::regular) return true;
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return;
+  if (file == nullptr) return true;
   ItemReader reader(file);
   std::string item;
   item.reserve(kItemLimit);
@@ -173,4 +177,5 @@ void loadSettings(InstrumentState& state, const std::string& path) {
     if (fits) storeItem(state, field, item);
   }
   std::fclose(file);
+  return true;
 }

@@ -13,5 +13,6 @@ void saveSettings(const InstrumentState& state, const std::string& path);
 
 // Reads what it can of the twenty records into the record; every field whose record is
 // missing, unreadable or does not fit keeps its value. Reads at most a bounded prefix of the
-// file, never the whole of a huge one.
-void loadSettings(InstrumentState& state, const std::string& path);
+// file, never the whole of a huge one. Returns false when no settings file exists at `path`
+// (the instrument's first start), true when one exists, readable or not.
+bool loadSettings(InstrumentState& state, const std::string& path);

@@ -1,6 +1,7 @@
 #include "datalog/data_log.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -50,13 +51,17 @@ bool removedFromDisk(std::FILE* file) {
   return ::fstat(::fileno(file), &status) == 0 && status.st_nlink == 0;
 }
 
-// Writes the bytes and hands them to the operating system at once, so that the file holds
-// every line written so far. Returns 0, or the reason of the failure as an errno value.
+// Writes the bytes, hands them to the operating system and has it put them on the disk, so that
+// the file holds every line written so far after a crash and after a power cut alike. A file
+// that cannot be synchronised (a device, not a file on a disk) keeps what the flush gave it.
+// Returns 0, or the reason of the failure as an errno value.
 int writeThrough(std::FILE* file, const char* bytes, std::size_t size) {
   errno = 0;
   if (std::fwrite(bytes, 1, size, file) != size || std::fflush(file) != 0) {
     return errno != 0 ? errno : EIO;
   }
+  errno = 0;
+  if (::fdatasync(::fileno(file)) != 0 && errno != EINVAL) return errno != 0 ? errno : EIO;
   return removedFromDisk(file) ? ENOENT : 0;
 }
 

@@ -8,7 +8,7 @@
 //
 // A log file holds the header "Frequency, Level, Time" and one line per due interval:
 // FreqText ", " LevelText ", " the time of day ("3:07:09 p"), every line ended by CR LF and
-// handed to the operating system as soon as it is written. A log that cannot be opened or
+// on the disk (flushed and synchronised) as soon as it is written. A log that cannot be opened or
 // written, or whose file is removed (with its folder or alone) while it runs, is ended with one
 // warning that names the file and the reason.
 

@@ -106,6 +106,7 @@ inline std::string readFuzzFile(const std::string& path) {
 void fuzzSettingsFile(FuzzInput input);
 void fuzzNumberRules(FuzzInput input);
 void fuzzSoundFile(FuzzInput input);
+void fuzzAddedSettingsFile(FuzzInput input);
 
 // The libFuzzer entry of a target file.
 #ifdef TAVIK_LIBFUZZER

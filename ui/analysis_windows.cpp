@@ -26,6 +26,11 @@ void AnalysisWindows::openSpectrum() {
   bringForward(*spectrum_);
 }
 
+void addAnalysisMenuEntries(PanelMenu& menu, AnalysisWindows& windows) {
+  menu.addAction(QStringLiteral("Spectrum…"), [&windows] { windows.openSpectrum(); });
+  menu.addAction(QStringLiteral("Trend…"), [&windows] { windows.openTrend(); });
+}
+
 void AnalysisWindows::openTrend() {
   if (!trend_) {
     trend_ = new TrendWindow(feed_);

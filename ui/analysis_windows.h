@@ -4,6 +4,7 @@
 
 #include "core/instrument_state.h"
 #include "ui/measurement_feed.h"
+#include "ui/panel_menu.h"
 #include "ui/spectrum_window.h"
 #include "ui/trend_window.h"
 
@@ -28,3 +29,6 @@ class AnalysisWindows {
   QPointer<SpectrumWindow> spectrum_;
   QPointer<TrendWindow> trend_;
 };
+
+// The context menu's entries "Spectrum…" and "Trend…", each opening its window.
+void addAnalysisMenuEntries(PanelMenu& menu, AnalysisWindows& windows);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,4 +238,8 @@ void TavikCounter::closeEvent(QCloseEvent* event) {
     });
   }
   event->accept();
+}
+
+void TavikCounter::contextMenuEvent(QContextMenuEvent* event) {
+  if (services_.programEnded() || !menu_.open(event->globalPos())) event->ignore();
 }

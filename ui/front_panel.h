@@ -7,6 +7,7 @@
 
 #include "audio/capture_control.h"
 #include "core/instrument_state.h"
+#include "ui/panel_menu.h"
 #include "ui/qt_window_services.h"
 
 // The instrument's front panel, the main window: a frameless 610 x 307 window showing the
@@ -30,6 +31,9 @@ class TavikCounter : public QWidget {
   // same metrics. The constructor installs them; calling again changes nothing.
   static void installFontSubstitutes();
 
+  // The context menu, where the functions without a faceplate key add their entries.
+  PanelMenu& menu() { return menu_; }
+
  signals:
   // The Help key (Label30): the help and configuration window should open.
   void helpRequested();
@@ -39,6 +43,9 @@ class TavikCounter : public QWidget {
   // Closing by EXIT or by the system: stops capture and ends the program when capture runs;
   // never saves the settings.
   void closeEvent(QCloseEvent* event) override;
+  // A right-click outside the edit boxes (which keep their own text menu) opens the context
+  // menu, when it has entries.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void buildDisplay();
@@ -50,4 +57,5 @@ class TavikCounter : public QWidget {
   CaptureControl* capture_;
   QPixmap faceplate_;
   QTimer timer1_;
+  PanelMenu menu_{this};
 };

@@ -1,5 +1,6 @@
 #include "voltmeter/voltmeter_keys.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "voltmeter/level_steps.h"
@@ -33,9 +34,15 @@ void pressLeftRightKey(InstrumentState& state, WindowServices& panel) {
 }
 
 // CAL makes the present level read 1 V: the reference is the level of the last readout in volts,
-// whatever unit the display shows.
+// whatever unit the display shows. With no level shown ("----", or silence) there is nothing to
+// take: a reference of 0 would leave every later level without a reading, so CAL stays off and
+// the operator is told.
 void pressCalKey(InstrumentState& state, WindowServices& panel) {
   if (state.CalOn == 0) {
+    if (!(state.LevelVolts > 0 && std::isfinite(state.LevelVolts))) {
+      panel.messageBox("There is no level to calibrate to.", MessageIcon::Warning, kProgramTitle);
+      return;
+    }
     state.CalOn = 1;
     state.CalReference = state.LevelVolts;
     panel.setVisible(PanelElement::Label9, true);

@@ -94,8 +94,13 @@ int measureLiveInput(AudioInput& input, const MeasureOptions& options, std::FILE
   return run->run();
 }
 
-int listInputDevices(AudioInput& input, std::FILE* out) {
+int listInputDevices(AudioInput& input, std::FILE* out, std::FILE* err) {
   const int count = input.deviceCount();
+  if (count <= 0) {
+    std::fprintf(err,
+                 "qx7150-measure: no sound input device found (is the sound server running?)\n");
+    return kExitUnreadable;
+  }
   for (int i = 0; i < count; ++i) {
     const auto name = input.deviceName(i);
     std::fprintf(out, "%d %s\n", i, name ? name->c_str() : "(unnamed input device)");

@@ -14,5 +14,6 @@
 int measureLiveInput(AudioInput& input, const MeasureOptions& options, std::FILE* out,
                      std::FILE* err, CycleAnalysis* analysis = nullptr);
 
-// Prints one line per input device: its number, a blank and its name.
-int listInputDevices(AudioInput& input, std::FILE* out);
+// Prints one line per input device: its number, a blank and its name. With no device at all (no
+// sound server, or one without inputs) it says so in one line on `err` and fails.
+int listInputDevices(AudioInput& input, std::FILE* out, std::FILE* err);

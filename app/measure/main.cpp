@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,6 +19,20 @@
 #include "audio/qt/qt_audio_input.h"
 
 namespace {
+
+// Qt's own reports about the sound server (its multimedia categories, and the sound-server
+// backend's warnings, e.g. a server it cannot reach) stay out of the command's error output,
+// which holds the command's own lines; every other message goes on to Qt's handler.
+QtMessageHandler qtHandler = nullptr;
+
+void withoutSoundServerReports(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+  const bool multimedia = context.category != nullptr &&
+                          std::string_view(context.category).starts_with("qt.multimedia");
+  if (type != QtFatalMsg && (multimedia || message.startsWith(QLatin1String("PulseAudioService"))))
+    return;
+  if (qtHandler != nullptr) qtHandler(type, context, message);
+}
 
 bool wantsPictures(const MeasureOptions& options) {
   return !options.plotPath.empty() || !options.spectrumPath.empty();
@@ -49,13 +65,17 @@ int measure(int argc, char** argv, const MeasureOptions& options) {
   if (options.action == MeasureOptions::Action::MeasureFile && !wantsPictures(options)) {
     return measureSoundFile(options, stdout, stderr, cycles);
   }
+  // Qt's reports about the sound server stay out of the error output of the sound-card paths.
+  if (options.action != MeasureOptions::Action::MeasureFile) {
+    qtHandler = qInstallMessageHandler(withoutSoundServerReports);
+  }
   const auto app = makeApplication(argc, argv, options);
   if (options.action == MeasureOptions::Action::MeasureFile) {
     return finishWithPictures(measureSoundFile(options, stdout, stderr, cycles), options, cycles);
   }
   QtAudioInput input;
   if (options.action == MeasureOptions::Action::ListDevices) {
-    return listInputDevices(input, stdout);
+    return listInputDevices(input, stdout, stderr);
   }
   return finishWithPictures(measureLiveInput(input, options, stdout, stderr, cycles), options,
                             cycles);

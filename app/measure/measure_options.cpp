@@ -241,7 +241,7 @@ sound-card input with the Tavik frequency counter and AC voltmeter, and prints o
 measurement cycle of 4096 frames: the frequency readout, the level readout and the time in
 seconds from the start of the input, as the instrument's data log writes them. An incomplete
 last buffer of a file is not measured. A mono file feeds both channels. The file must be at
-44100 samples/s (11025 with --mode lf).
+44100 samples/s (11025 with --mode lf). FLAC and CAF files cannot be read through a pipe.
 
 Options (each one is the front panel's key or box of the same name):
   --mode fft|lf|traditional  counting mode (default fft)

@@ -1,6 +1,7 @@
 #include "app/measure/sound_file_reader.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,21 @@ std::string fileSystemProblem(const std::string& path) {
   return {};
 }
 
+// The standard input as a pipe (or any stream that cannot seek), not a redirected file.
+bool readingFromPipe(const std::string& path) {
+  return path == "-" && ::lseek(STDIN_FILENO, 0, SEEK_CUR) < 0;
+}
+
+// FLAC and CAF are read by seeking in the file, which a pipe cannot do: libsndfile then loses
+// the stream's sync or finds no frames. Other formats (WAV, AIFF, Ogg) stream from a pipe.
+bool needsSeeking(int format) {
+  const int type = format & SF_FORMAT_TYPEMASK;
+  return type == SF_FORMAT_FLAC || type == SF_FORMAT_CAF;
+}
+
+constexpr const char* kGiveTheFileName =
+    "FLAC and CAF files cannot be read through a pipe: give the file's name instead of -";
+
 }  // namespace
 
 SoundFileReader::~SoundFileReader() {
@@ -56,6 +72,11 @@ bool SoundFileReader::open(const std::string& path, std::string& error) {
   if (file_ == nullptr) {
     error =
         "not a sound file that can be read: " + path + " (" + firstLine(sf_strerror(nullptr)) + ")";
+    if (readingFromPipe(path)) error += "; " + std::string(kGiveTheFileName);
+    return false;
+  }
+  if (needsSeeking(info.format) && readingFromPipe(path)) {
+    error = kGiveTheFileName;
     return false;
   }
   if (info.channels < 1 || info.samplerate < 1) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "audio/capture_restart.h"
+#include "counter/analysis_window.h"
+#include "counter/counter_keys.h"
 #include "support/fake_audio_input.h"
 #include "support/fake_window_services.h"
 
@@ -16,6 +20,17 @@ namespace {
 // Yields of one pass with the test's cycle: the engine's before the cycle, the cycle's own,
 // the engine's after it.
 constexpr int kYieldsPerPass = 3;
+
+// One buffer of the device: a sine of 10000 on the left channel at `rate` frames a second, the
+// right channel silent.
+std::vector<int16_t> tone(double hertz, double rate) {
+  std::vector<int16_t> samples(2 * kBufferFrames, 0);
+  for (int k = 0; k < kBufferFrames; ++k) {
+    samples[2 * static_cast<std::size_t>(k)] = static_cast<int16_t>(
+        std::lround(10000 * std::sin(2 * std::numbers::pi * hertz * k / rate)));
+  }
+  return samples;
+}
 
 class CaptureEngineTest : public ::testing::Test {
  protected:
@@ -184,6 +199,8 @@ TEST_F(CaptureEngineTest, AModeKeyWhileCapturingReopensAtTheNewRateAndCyclesGoOn
     engine.stopCapture();
     state->LowFreqMode = 0;
     input.calls.clear();
+    input.delivered = 0;
+    cycleFirstSample.clear();
     cycleRate.clear();
     panel.yieldCount = 0;
     bool closedAtTheRestartsYield = false;
@@ -200,11 +217,87 @@ TEST_F(CaptureEngineTest, AModeKeyWhileCapturingReopensAtTheNewRateAndCyclesGoOn
     EXPECT_TRUE(closedAtTheRestartsYield);
     EXPECT_EQ(input.calls, (std::vector<std::string>{"open 0 44100", "add", "reset", "close",
                                                      "open 0 11025", "add", "add", "add"}));
-    // The interrupted pass finishes its cycle, then the cycles go on at the new rate.
-    EXPECT_EQ(cycleRate, (std::vector<uint32_t>{yieldInPass == 1 ? 11025u : 44100u, 11025, 11025}));
+    // Restarted before its cycle, the first buffer (recorded at 44100) is never measured;
+    // restarted later, the interrupted cycle finishes. Then the cycles go on at the new rate.
+    if (yieldInPass == 1) {
+      EXPECT_EQ(cycleFirstSample, (std::vector<int>{2, 3}));
+      EXPECT_EQ(cycleRate, (std::vector<uint32_t>{11025, 11025}));
+    } else {
+      EXPECT_EQ(cycleFirstSample, (std::vector<int>{1, 2, 3}));
+      EXPECT_EQ(cycleRate, (std::vector<uint32_t>{44100, 11025, 11025}));
+    }
     EXPECT_EQ(maxDepth, 1);
     EXPECT_TRUE(engine.capturing());
     EXPECT_EQ(panel.backColor(PanelElement::Label2), kLampDullRed);
+  }
+}
+
+// A mode key whose restart cannot open the device: capture stops with the message, and the
+// buffer recorded at the old rate is not measured in the new mode either.
+TEST_F(CaptureEngineTest, ARestartThatCannotOpenMeasuresNothingOfTheOldBuffer) {
+  engine.startCapture();
+  panel.atYield[1] = [&] {
+    state->LowFreqMode = 1;
+    input.refuseOpen = true;
+    restartCapture(engine, panel);
+  };
+
+  EXPECT_EQ(input.deliverUpTo(3), 1);
+
+  EXPECT_TRUE(cycleFirstSample.empty());
+  EXPECT_FALSE(engine.capturing());
+  ASSERT_EQ(panel.messages.size(), 1u);
+  EXPECT_EQ(panel.messages[0].text, "Wave input device didn't open!");
+}
+
+// A 1000 Hz tone, measured by the real cycle with AVE Fr and LOCK on, while a mode key restarts
+// capture at a yield point of the pass: no reading of the buffer recorded at the old rate may
+// reach the average, which after two buffers of the new capture holds 1000 Hz.
+TEST_F(CaptureEngineTest, NoReadingOfABufferRecordedBeforeARestartStaysInTheAverage) {
+  struct Case {
+    const char* what;
+    int16_t traditionalBefore, lowFreqBefore;
+    void (*key)(InstrumentState&, WindowServices&);
+    int yieldInPass;
+    double rateBefore, rateAfter;
+  };
+  const Case cases[] = {
+      {"FFT to LF before the cycle", 0, 0, pressLfKey, 1, 44100, 11025},
+      {"LF to traditional before the cycle", 0, 1, pressLfKey, 1, 11025, 44100},
+      {"traditional to LF at the counting yield", 1, 0, pressLfKey, 2, 44100, 11025},
+      {"FFT to LF at the averaging yield", 0, 0, pressLfKey, 2, 44100, 11025},
+      {"LF to FFT after the frequency readout", 0, 1, pressFftKey, 3, 11025, 44100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeWindowServices tonePanel;
+    FakeAudioInput toneInput;
+    auto s = std::make_unique<InstrumentState>();
+    s->SplitLength = 16384;
+    s->LevelPkpk = 1;
+    s->TraditionalMode = c.traditionalBefore;
+    s->LowFreqMode = c.lowFreqBefore;
+    s->AveFreqOn = 1;
+    s->LockOn = 1;
+    BuildWindowTable(*s);
+    auto toneFft = std::make_unique<AudioFFT>();
+    toneFft->InitFFT();
+    tonePanel.texts[PanelElement::Text2] = "30";
+    tonePanel.texts[PanelElement::Text3] = "2";
+    CaptureEngine real(toneInput, *s, *toneFft, tonePanel);
+    toneInput.prepared = {tone(1000, c.rateBefore), tone(1000, c.rateAfter),
+                          tone(1000, c.rateAfter)};
+    real.startCapture();
+    tonePanel.atYield[c.yieldInPass] = [&] {
+      c.key(*s, tonePanel);
+      restartCapture(real, tonePanel);
+    };
+
+    EXPECT_EQ(toneInput.deliverUpTo(3), 3);
+
+    EXPECT_EQ(s->FreqCount, 2);
+    EXPECT_NEAR(s->FreqAverage, 1000, 5);
+    EXPECT_NEAR(std::stod(tonePanel.shown(PanelElement::Label36)), 1000, 5);
   }
 }
 

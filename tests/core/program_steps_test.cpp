@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "core/added_settings_file.h"
 #include "core/settings_file.h"
 #include "support/fake_window_services.h"
 #include "support/temp_folder.h"
@@ -38,20 +40,37 @@ class ProgramSteps : public ::testing::Test {
   }
 };
 
+// With no settings file the boxes show the panel's factory texts, AVE COUNT 30 and trig level 2.
 TEST_F(ProgramSteps, FirstStartShowsTheDefaults) {
   ASSERT_TRUE(runStartupSequence(*state, panel, steps(), settingsPath));
   EXPECT_EQ(calls, (std::vector<std::string>{"initDevices", "initFft", "buildWindowTable"}));
   EXPECT_EQ(state->LevelPkpk, 1);
   EXPECT_EQ(state->SplitLength, 16384);
+  EXPECT_EQ(state->AveCount, 30);
+  EXPECT_EQ(state->TrigLevel, 2);
   EXPECT_EQ(panel.backColor(E::Label2), kLampBlack);
-  EXPECT_EQ(panel.shown(E::Text2), "0");
-  EXPECT_EQ(panel.shown(E::Text3), "0");
+  EXPECT_EQ(panel.shown(E::Text2), "30");
+  EXPECT_EQ(panel.shown(E::Text3), "2");
   EXPECT_EQ(panel.shown(E::Label36), "");
   EXPECT_EQ(panel.shown(E::Label37), "");
   EXPECT_EQ(panel.shown(E::Label5), "FFT");
   EXPECT_EQ(panel.shown(E::Label7), "pkpk");
   for (E indicator : {E::Label34, E::Label6, E::Label9, E::Label8}) {
     EXPECT_FALSE(panel.visible.count(indicator)) << panelElementName(indicator);
+  }
+}
+
+// A settings file that exists loads as it is, zeros included, however little of it is there.
+TEST_F(ProgramSteps, ASettingsFileThatExistsKeepsItsZerosInTheBoxes) {
+  for (const char* records : {"", "0\r\n0\r\n\"\"\r\n\"\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"}) {
+    SCOPED_TRACE(records);
+    state = std::make_unique<InstrumentState>();
+    panel = FakeWindowServices();
+    startWithFile(records);
+    EXPECT_EQ(state->AveCount, 0);
+    EXPECT_EQ(state->TrigLevel, 0);
+    EXPECT_EQ(panel.shown(E::Text2), "0");
+    EXPECT_EQ(panel.shown(E::Text3), "0");
   }
 }
 
@@ -112,7 +131,10 @@ TEST_F(ProgramSteps, ExitWithCaptureStoppedSavesAndClosesTheWindow) {
   EXPECT_EQ(stops, 0);
   EXPECT_EQ(panel.closeMainWindowCount, 1);
   EXPECT_FALSE(panel.ended);
-  EXPECT_EQ(readFileBytes(settingsPath).substr(0, 6), "0\r\n0\r\n");
+  // The first start's factory AVE COUNT and trig level are what the next start reads.
+  const std::string saved = readFileBytes(settingsPath);
+  EXPECT_EQ(saved.substr(0, 7), "0\r\n30\r\n");
+  EXPECT_NE(saved.find("\r\n0\r\n2\r\n0\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(ProgramSteps, ExitWhileCapturingStopsEndsAndKeepsTheLog) {
@@ -134,6 +156,26 @@ TEST_F(ProgramSteps, ExitWhileCapturingStopsEndsAndKeepsTheLog) {
   EXPECT_EQ(state->LogFile, nullptr);
   EXPECT_EQ(readFileBytes(logPath), "Frequency, Level, Time\r\n1001.3, 682.1, 3:07:09 p\r\n");
   EXPECT_EQ(readFileBytes(settingsPath).substr(0, 7), "0\r\n17\r\n");
+}
+
+TEST_F(ProgramSteps, TheAddedSettingsAreReadAtStartupAndSavedBesideTheTwentyAtExit) {
+  constexpr AddedBool kHighResolution{"high_resolution", false};
+  const std::string addedPath = folder.file("tavik-counter.conf");
+  writeFileBytes(addedPath, "newer.function=7\nhigh_resolution=false\n");
+  startWithFile("1\r\n25\r\n");
+  EXPECT_EQ(state->AveCount, 25);
+  EXPECT_EQ(state->Added.entries().size(), 2u);
+
+  ASSERT_TRUE(state->Added.set(kHighResolution, true));
+  pressExitKey(*state, panel, settingsPath, [] {});
+
+  const std::string twenty = readFileBytes(settingsPath);
+  EXPECT_EQ(twenty.substr(0, 7), "1\r\n25\r\n");
+  EXPECT_EQ(std::count(twenty.begin(), twenty.end(), '\n'), 20);
+  EXPECT_EQ(twenty.find("high_resolution"), std::string::npos);
+  const AddedSettings next = loadAddedSettings(addedPath);
+  EXPECT_TRUE(next.get(kHighResolution));
+  EXPECT_EQ(next.entries().at("newer.function"), "7");
 }
 
 TEST_F(ProgramSteps, ClosingTheWindowOtherwiseSavesNothing) {

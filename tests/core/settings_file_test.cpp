@@ -101,6 +101,8 @@ TEST(SettingsFile, LoadsWhatItCanOfABadFile) {
       {"overlong line", "1\r\n2\r\n\"" + std::string(100000, 'x') + "\"\r\n", 1, 2, "", 1},
       {"commas split items", "1,30,\"a\"\r\n", 1, 30, "a", 1},
       {"blanks and halves", "  1 \r\n 2.5\r\n", 1, 2, "", 1},
+      {"a tab ends a number as a blank does", "1\t2\r\n", 1, 2, "", 1},
+      {"a line feed ends a number", "1\n2\r\n", 1, 2, "", 1},
       {"no level type",
        "0\r\n0\r\n\"\"\r\n\"\"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
        "0\r\n0\r\n0\r\n",
@@ -135,8 +137,11 @@ TEST(SettingsFile, AHugeFileIsReadOnlyAsFarAsItsRecords) {
 TEST(SettingsFile, MissingFileOrFolderLeavesDefaultsAndNothingFails) {
   TempFolder folder;
   auto state = defaults();
-  loadSettings(*state, folder.file("missing.ini"));
-  loadSettings(*state, folder.path().string());  // a folder where the file should be
+  // Only a missing file is a first start; a folder in the file's place is a file that exists
+  // and cannot be read.
+  EXPECT_FALSE(loadSettings(*state, folder.file("missing.ini")));
+  EXPECT_FALSE(loadSettings(*state, folder.file("missing-folder/s.ini")));
+  EXPECT_TRUE(loadSettings(*state, folder.path().string()));
   EXPECT_EQ(state->LevelPkpk, 1);
   EXPECT_EQ(state->AveCount, 0);
 

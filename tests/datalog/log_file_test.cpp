@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -5,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "disk_sync_probe.h"
 #include "log_folder.h"
 
 namespace {
@@ -200,6 +202,61 @@ TEST_F(LogFile, AFileThatCannotBeLoggedToIsNamedAndTheLogEnded) {
       EXPECT_EQ(state->LogFileName.view(), "earlier.txt");
     }
   }
+}
+
+// Each line, the header first, is flushed and then synchronised to the disk before the cycle
+// goes on: the file already holds the line when its sync is asked for.
+TEST_F(LogFile, EveryLineIsSynchronisedToTheDiskAsItIsWritten) {
+  disk_sync_probe::reset();
+  const std::string path = pathOf("log.txt");
+  startLog("1", path);
+  ASSERT_NE(state->LogFile, nullptr);
+  const int descriptor = fileno(state->LogFile);
+  cycle("1001.3", "707.1");
+  logTimerTick(*state);
+  cycle("999.8", "12.5");
+
+  const std::string header(kHeader);
+  const std::string line1 = "1001.3, 707.1, 12:00:00 a\r\n";
+  const std::string line2 = "999.8, 12.5, 12:00:00 a\r\n";
+  EXPECT_EQ(bytesOf(path), header + line1 + line2);
+  const auto& calls = disk_sync_probe::calls();
+  ASSERT_EQ(calls.size(), 3u);
+  const off_t sizes[] = {static_cast<off_t>(header.size()),
+                         static_cast<off_t>(header.size() + line1.size()),
+                         static_cast<off_t>(header.size() + line1.size() + line2.size())};
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].descriptor, descriptor) << i;
+    EXPECT_EQ(calls[i].fileSize, sizes[i]) << i;
+  }
+  EXPECT_TRUE(panel.messages.empty());
+}
+
+// A sync the disk refuses ends the log as a failed write does, naming the file and the reason;
+// a file that cannot be synchronised at all (a device) is logged to as before.
+TEST_F(LogFile, ASyncThatFailsEndsTheLogAndADeviceNeedsNone) {
+  disk_sync_probe::reset();
+  const std::string path = pathOf("log.txt");
+  startLog("1", path);
+  cycle("1", "1");
+  disk_sync_probe::failWith(EIO);
+  logTimerTick(*state);
+  cycle("2", "2");
+  disk_sync_probe::reset();
+
+  expectLogEnded(*state, panel);
+  ASSERT_EQ(panel.messages.size(), 1u);
+  EXPECT_EQ(
+      panel.messages[0].text,
+      "The data log " + path + " could not be written: Input/output error. Logging has ended.");
+
+  panel.messages.clear();
+  startLog("1", "/dev/null");
+  cycle("3", "3");
+  EXPECT_EQ(state->LogOn, 1);
+  EXPECT_NE(state->LogFile, nullptr);
+  EXPECT_TRUE(panel.messages.empty());
+  EXPECT_EQ(disk_sync_probe::calls().size(), 2u);
 }
 
 TEST(LogTimerTick, CountsToOneHundredThousandThenFromZero) {

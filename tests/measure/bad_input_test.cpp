@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "measure/measure_command.h"
@@ -119,6 +120,48 @@ TEST(MeasureCommand, ADecoderThatGivesUpInsideTheFileFails) {
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("could not be read to its end"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("mpeg_decoder_gives_up_then_goes_on.mp1"), std::string::npos) << r.err;
+}
+
+// Through a pipe ("-" reading the standard input) WAV and Ogg stream as from a file; FLAC and CAF,
+// which are read by seeking, fail with one line that asks for the file's name. The same files
+// redirected from the disk are measured.
+TEST(MeasureCommand, FormatsThatSeekAskForTheFileNameWhenPiped) {
+  const struct {
+    const char* name;
+    int format;
+    bool streams;
+  } cases[] = {
+      {"tone.wav", kWav16, true},
+      {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true},
+      {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
+      {"tone.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, false},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file(c.name);
+    writeSoundFile(path, 44100, 2, c.format, 2 * kBuffer, sineTone(1000, 44100));
+    const std::string measure = shellQuoted(QX7150_MEASURE) + " --no-header -";
+    const CommandResult piped =
+        runProgram("/bin/sh", {"-c", "cat " + shellQuoted(path) + " | " + measure}, folder);
+    const CommandResult redirected =
+        runProgram("/bin/sh", {"-c", measure + " < " + shellQuoted(path)}, folder);
+
+    EXPECT_EQ(redirected.exitCode, 0) << redirected.err;
+    EXPECT_EQ(redirected.lines().size(), 2u);
+    if (c.streams) {
+      EXPECT_EQ(piped.exitCode, 0) << piped.err;
+      EXPECT_EQ(piped.out, redirected.out);
+    } else {
+      EXPECT_EQ(piped.exitCode, 1);
+      EXPECT_EQ(piped.out, "");
+      EXPECT_NE(piped.err.find("FLAC and CAF files cannot be read through a pipe: give the "
+                               "file's name instead of -"),
+                std::string::npos)
+          << piped.err;
+      EXPECT_EQ(std::count(piped.err.begin(), piped.err.end(), '\n'), 1) << piped.err;
+    }
+  }
 }
 
 TEST(MeasureCommand, CyclesOptionStopsEarly) {

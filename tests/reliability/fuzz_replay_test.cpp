@@ -28,6 +28,7 @@ constexpr FuzzTarget kTargets[] = {
     {"settings_file", fuzzSettingsFile},
     {"number_rules", fuzzNumberRules},
     {"sound_file", fuzzSoundFile},
+    {"added_settings_file", fuzzAddedSettingsFile},
 };
 
 const std::filesystem::path kFuzzFolder = std::filesystem::path(TAVIK_SOURCE_DIR) / "fuzz";

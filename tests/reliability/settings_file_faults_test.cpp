@@ -47,8 +47,8 @@ TEST_F(SettingsFileFaults, AFolderThatCannotBeWrittenLeavesExitAndTheNextStartAs
   EXPECT_EQ(panel.closeMainWindowCount, 1);
   EXPECT_TRUE(panel.messages.empty());
   EXPECT_EQ(readFileBytes(folder.file("config")), "a file, not a folder");
-  const auto next = start(path);
-  EXPECT_EQ(next->AveCount, 0);
+  const auto next = start(path);  // still no settings file: a first start again
+  EXPECT_EQ(next->AveCount, 30);
   EXPECT_EQ(next->LevelPkpk, 1);
 }
 
@@ -66,9 +66,9 @@ TEST_F(SettingsFileFaults, AFolderWhereTheFileShouldBeIsLeftWhole) {
   EXPECT_TRUE(panel.messages.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_EQ(readFileBytes(path + "/kept.txt"), "kept");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                          std::filesystem::directory_iterator()),
-            1);  // nothing left beside it
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    EXPECT_NE(entry.path().extension(), ".new") << entry.path();  // nothing half-saved beside it
+  }
 }
 
 TEST_F(SettingsFileFaults, ASaveOnAFullDiskKeepsTheSettingsOfTheLastExit) {
@@ -97,6 +97,31 @@ TEST_F(SettingsFileFaults, ASaveOnAFullDiskKeepsTheSettingsOfTheLastExit) {
 
   exitWith(*state, path);  // the disk has room again: the new settings are saved
   EXPECT_EQ(start(path)->AveCount, 99);
+}
+
+TEST_F(SettingsFileFaults, AddedSettingsTooLargeForTheDiskLeaveTheirLastFileAndTheTwentySaved) {
+  const std::string path = folder.file("qx7150settings.ini");
+  const std::string addedPath = folder.file("tavik-counter.conf");
+  auto state = start(path);
+  ASSERT_TRUE(state->Added.setEntry("note", "saved"));
+  exitWith(*state, path);
+  const std::string addedSaved = readFileBytes(addedPath);
+  ASSERT_FALSE(addedSaved.empty());
+
+  state->AveCount = 17;
+  ASSERT_TRUE(state->Added.setEntry("note", std::string(4000, 'n')));
+  {
+    const FileSizeLimit fullDisk(1000);  // room for the twenty, not for the added settings
+    exitWith(*state, path);
+  }
+
+  EXPECT_EQ(panel.closeMainWindowCount, 2);
+  EXPECT_TRUE(panel.messages.empty());
+  EXPECT_EQ(readFileBytes(addedPath), addedSaved);
+  EXPECT_FALSE(std::filesystem::exists(addedPath + ".new"));
+  const auto next = start(path);
+  EXPECT_EQ(next->AveCount, 17);
+  EXPECT_EQ(next->Added.entries().at("note"), "saved");
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStringList>
+#include <QTest>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -132,6 +136,86 @@ TEST_F(HelpWindowTest, ChoosingAnEntrySetsTheDeviceAtOnce) {
   EXPECT_EQ(state->DeviceId, 2);
   help.window()->deviceList()->setCurrentRow(0);
   EXPECT_EQ(state->DeviceId, 0);
+}
+
+// With no entry selected (DeviceId names no device), the keyboard focus entering the list makes
+// an entry current without choosing it; only a click, an arrow key or Enter chooses.
+TEST_F(HelpWindowTest, OnlyARealChoiceInTheListChangesTheDevice) {
+  struct Case {
+    const char* what;
+    std::function<void(QListWidget&)> choose;
+    int32_t deviceId;
+  };
+  const Case cases[] = {
+      {"focus only", [](QListWidget&) {}, 5},
+      {"arrow down", [](QListWidget& l) { QTest::keyClick(&l, Qt::Key_Down); }, 1},
+      {"Enter on the current entry", [](QListWidget& l) { QTest::keyClick(&l, Qt::Key_Return); },
+       0},
+      {"click",
+       [](QListWidget& l) {
+         QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, l.visualItemRect(l.item(2)).center());
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state->DeviceId = 5;
+    help.open();
+    Helpnow* window = help.window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(window->deviceList()->currentRow(), -1);
+
+    window->deviceList()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), window->deviceList());
+    c.choose(*window->deviceList());
+
+    EXPECT_EQ(state->DeviceId, c.deviceId);
+    window->close();
+    runDeferredDeletes();
+  }
+}
+
+TEST_F(HelpWindowTest, TabInTheHelpTextMovesToTheListAndTypesNothing) {
+  help.open();
+  Helpnow* window = help.window();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QPlainTextEdit* box = window->helpBox();
+  ASSERT_EQ(QApplication::focusWidget(), box);
+
+  QTest::keyClick(box, Qt::Key_Tab);
+
+  EXPECT_EQ(QApplication::focusWidget(), window->deviceList());
+  EXPECT_FALSE(box->toPlainText().contains('\t'));
+  EXPECT_EQ(box->toPlainText(), QString::fromStdString(helpText()).replace("\r\n", "\n"));
+}
+
+// Every wrapped line of the instruction, as the label lays it out in its font, lies inside the
+// label's rectangle: nothing is cut off at the bottom or the right.
+TEST_F(HelpWindowTest, TheWholeInstructionFitsItsRectangle) {
+  help.open();
+  const QLabel* label = help.window()->instruction();
+  const QRect room = label->contentsRect();
+  const QFontMetrics metrics(label->font());
+  const QRect needed =
+      metrics.boundingRect(room, Qt::TextWordWrap | label->alignment(), label->text());
+  EXPECT_TRUE(room.contains(needed)) << needed.width() << " x " << needed.height();
+  EXPECT_LE(label->heightForWidth(room.width()), room.height());
+  // The last word is drawn: the text's lines, wrapped at the label's width, number at most
+  // as many as fit in its height.
+  int lines = 0;
+  QString line;
+  for (const QString& word : label->text().split(' ')) {
+    const QString longer = line.isEmpty() ? word : line + ' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room.width()) {
+      ++lines;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  ++lines;
+  EXPECT_LE(lines * metrics.lineSpacing(), room.height() + metrics.leading()) << lines;
+  EXPECT_GE(label->font().pixelSize(), 6);
 }
 
 TEST_F(HelpWindowTest, HelpWhileOpenOnlyBringsTheWindowForward) {

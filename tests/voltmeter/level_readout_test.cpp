@@ -113,10 +113,20 @@ TEST_F(LevelReadout, CalOffAndOnAgainKeepsTheReferenceOfTheInput) {
   EXPECT_EQ(readout(1.234), "1.000");
 }
 
-TEST_F(LevelReadout, CalibrationAgainstNoLevelShowsNoReading) {
+// CAL pressed over silence takes no reference: the next level reads uncalibrated.
+TEST_F(LevelReadout, CalOverSilenceLeavesTheLevelUncalibrated) {
   readout(0.0);
   pressCalKey(*state, panel);
-  EXPECT_EQ(state->CalReference, 0.0);
+  EXPECT_EQ(state->CalOn, 0);
+  EXPECT_EQ(panel.messages.size(), 1u);
+  EXPECT_EQ(readout(0.5), "500.0");
+}
+
+// A reference of 0 can still come from a settings file: every level then has no reading.
+TEST_F(LevelReadout, CalibrationAgainstAReferenceOfZeroShowsNoReading) {
+  readout(0.0);
+  state->CalOn = 1;
+  state->CalReference = 0.0;
   EXPECT_EQ(readout(0.5), kNoReadingText);
   EXPECT_EQ(unit(), "mV");  // the last volts unit stands
   state->DbvUnits = 1;

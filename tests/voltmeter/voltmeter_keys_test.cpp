@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,7 @@ TEST_F(VoltmeterKeys, UnitKeysSetTheUnitAndRestartSmoothing) {
 
 TEST_F(VoltmeterKeys, ChannelAndCalibrationKeysLeaveSmoothingAlone) {
   smoothingUnderWay();
+  state->LevelVolts = 0.75;
   pressLeftRightKey(*state, panel);
   pressCalKey(*state, panel);
   pressResetKey(*state, panel);
@@ -103,6 +105,27 @@ TEST_F(VoltmeterKeys, CalTogglesAndResetClears) {
   EXPECT_EQ(state->CalOn, 0);
   EXPECT_EQ(state->CalReference, 1.0);
   EXPECT_FALSE(panel.isVisible(E::Label9));
+}
+
+// With no level on the display (silence, or a units key at a yield point) CAL has nothing to
+// take as its reference: it stays off, keeps the reference and says so.
+TEST_F(VoltmeterKeys, CalWithNoLevelChangesNothingAndTellsTheOperator) {
+  for (const double volts : {0.0, -0.5, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(volts);
+    panel = FakeWindowServices();
+    state->CalReference = 0.75;
+    state->LevelVolts = volts;
+
+    pressCalKey(*state, panel);
+
+    EXPECT_EQ(state->CalOn, 0);
+    EXPECT_EQ(state->CalReference, 0.75);
+    EXPECT_FALSE(panel.isVisible(E::Label9));
+    ASSERT_EQ(panel.messages.size(), 1u);
+    EXPECT_EQ(panel.messages[0].text, "There is no level to calibrate to.");
+    EXPECT_EQ(panel.messages[0].caption, "Tavik_Counter");
+  }
 }
 
 }  // namespace
