@@ -25,7 +25,9 @@ TEST(ColumnPeaks, OnePointPerColumnHoldingItsStrongestBin) {
   EXPECT_GT(points.size(), 60);  // the low columns are narrower than a bin and stay empty
   int strong = 0;
   for (qsizetype i = 0; i < points.size(); ++i) {
-    if (i > 0) EXPECT_GT(points[i].x(), points[i - 1].x());
+    if (i > 0) {
+      EXPECT_GT(points[i].x(), points[i - 1].x());
+    }
     if (points[i].y() == *levelDb(1e6, scale)) {
       ++strong;
       EXPECT_DOUBLE_EQ(points[i].x(), 929 * binHz);
