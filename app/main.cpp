@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   TavikCounter panel(*state, services, &capture, settingsPath);
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
   addAnalysisMenuEntries(panel.menu(), analysis);
+  analysis.closeWithPanel(panel);
 
   const StartupSteps steps{
       .initDevices = [&] { return InitDevices(input, services); },

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
+#include <memory>
 
 #include "core/instrument_state.h"
 #include "ui/measurement_feed.h"
@@ -23,11 +25,16 @@ class AnalysisWindows {
   SpectrumWindow* spectrumWindow() const { return spectrum_.data(); }
   TrendWindow* trendWindow() const { return trend_.data(); }
 
+  // The windows close when `panel` is closed (hidden, not minimised): they show the panel's
+  // measurement and have no use without it.
+  void closeWithPanel(QWidget& panel);
+
  private:
   MeasurementFeed& feed_;
   const InstrumentState& state_;
   QPointer<SpectrumWindow> spectrum_;
   QPointer<TrendWindow> trend_;
+  std::unique_ptr<QObject> panelWatch_;
 };
 
 // The context menu's entries "Spectrum…" and "Trend…", each opening its window.

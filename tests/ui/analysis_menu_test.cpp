@@ -11,7 +11,10 @@ namespace {
 
 class AnalysisMenuTest : public PanelTest {
  protected:
-  AnalysisMenuTest() { addAnalysisMenuEntries(panel->menu(), windows); }
+  AnalysisMenuTest() {
+    addAnalysisMenuEntries(panel->menu(), windows);
+    windows.closeWithPanel(*panel);
+  }
   ~AnalysisMenuTest() override {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   }
@@ -51,6 +54,12 @@ TEST_F(AnalysisMenuTest, EntriesOpenOneWindowOfEach) {
   EXPECT_TRUE(feed.recordingTrend());
   ASSERT_NO_FATAL_FAILURE(pick(QStringLiteral("Trend…")));
   EXPECT_EQ(windows.trendWindow(), trend);
+
+  // They go with the panel.
+  panel->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(windows.spectrumWindow(), nullptr);
+  EXPECT_EQ(windows.trendWindow(), nullptr);
 }
 
 }  // namespace
