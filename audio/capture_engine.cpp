@@ -38,7 +38,7 @@ void CaptureEngine::startCapture() {
   state_.WaveInHandle = kOpenHandle;
   state_.FreqSum = 0;
   state_.FreqCount = 0;
-  panel_.setBackColor(PanelElement::Label2, kLampDullRed);
+  panel_.setBackColor(kRunLamp, kLampDullRed);
   panel_.focusMainWindow();
   // Started from a yield point of a running pass (a mode key's restart): that pass hands the
   // buffer over when it has finished.
@@ -52,7 +52,7 @@ void CaptureEngine::stopCapture() {
   }
   bufferWithDevice_ = false;
   state_.WaveInHandle = 0;
-  panel_.setBackColor(PanelElement::Label2, kLampBlack);
+  panel_.setBackColor(kRunLamp, kLampBlack);
 }
 
 void CaptureEngine::handOver() {

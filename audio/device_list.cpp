@@ -26,15 +26,15 @@ bool InitDevices(AudioInput& input, WindowServices& panel) {
 }
 
 void fillDeviceList(AudioInput& input, InstrumentState& state, WindowServices& panel) {
-  panel.clearList(PanelElement::List1);
+  panel.clearList(kDeviceList);
   const int count = input.deviceCount();
   for (int device = 0; device < count; ++device) {
     const std::optional<std::string> name = input.deviceName(device);
     // Every device gets its entry, so that entry k is always device k.
-    panel.addListEntry(PanelElement::List1, name ? listEntryOf(*name) : kUnnamedDeviceEntry);
+    panel.addListEntry(kDeviceList, name ? listEntryOf(*name) : kUnnamedDeviceEntry);
   }
   if (state.DeviceId >= 0 && state.DeviceId < count) {
-    panel.selectListEntry(PanelElement::List1, state.DeviceId);
+    panel.selectListEntry(kDeviceList, state.DeviceId);
   }
 }
 

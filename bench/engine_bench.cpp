@@ -11,8 +11,10 @@
 
 #include "audio/measurement_cycle.h"
 #include "core/instrument_state.h"
+#include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "counter/audio_fft.h"
+#include "counter/frequency_steps.h"
 #include "support/fake_window_services.h"
 
 namespace {
@@ -29,22 +31,12 @@ void captureTone(InstrumentState& state) {
   }
 }
 
-// The transform's input as FFT-mode measurement makes it: frames 1..8160 of the left channel
-// weighted by window entries 2k (frames from 4096 on are silent).
-void windowTone(InstrumentState& state) {
-  for (int k = 1; k <= 8160; ++k) {
-    const double weighted =
-        static_cast<double>(state.SampleBuffer[2 * k]) * double{state.WindowTable[2 * k]};
-    state.FftInput[k] = static_cast<int16_t>(std::nearbyint(weighted));
-  }
-}
-
 struct TransformInput {
   std::unique_ptr<InstrumentState> state = std::make_unique<InstrumentState>();
   TransformInput() {
     BuildWindowTable(*state);
     captureTone(*state);
-    windowTone(*state);
+    windowSamples(*state);  // the transform's input as FFT-mode measurement makes it
   }
 };
 
@@ -90,11 +82,10 @@ void BM_MeasurementCycle(benchmark::State& run) {
   FakeWindowServices panel;
   fft->InitFFT();
   BuildWindowTable(*state);
-  state->LevelPkpk = 1;
-  state->SplitLength = 16384;
+  prepareRecord(*state);
   state->TraditionalMode = static_cast<int16_t>(run.range(0));
-  panel.setText(PanelElement::Text2, "30");
-  panel.setText(PanelElement::Text3, "2");
+  panel.setText(kAveCountBox, kFactoryAveCountText);
+  panel.setText(kTrigLevelBox, kFactoryTrigLevelText);
   captureTone(*state);
   for (auto _ : run) {
     benchmark::DoNotOptimize(runMeasurementCycle(*state, *fft, panel));

@@ -7,6 +7,18 @@
 
 namespace {
 
+// The nearest integer of the type, halves to the even neighbour; empty when the value is not
+// finite or out of the type's range (a NaN fails both comparisons).
+template <typename Integer>
+std::optional<Integer> roundToInteger(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= std::numeric_limits<Integer>::min() &&
+        rounded <= std::numeric_limits<Integer>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<Integer>(rounded);
+}
+
 bool isIgnored(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
@@ -26,7 +38,6 @@ class NumberScanner {
       if (c == '-') out.push_back('-');
       advance();
     }
-    const std::size_t mantissaStart = out.size();
     bool point = false;
     int digits = 0;
     while (peek(c) && (isDigit(c) || (c == '.' && !point))) {
@@ -36,7 +47,6 @@ class NumberScanner {
       advance();
     }
     if (digits == 0) return std::string();
-    (void)mantissaStart;
     scanExponent(out);
     return out;
   }
@@ -125,21 +135,11 @@ std::optional<double> textToNumber(std::string_view text) {
 }
 
 std::optional<int32_t> toInt32(double value) {
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= std::numeric_limits<int32_t>::min() &&
-        rounded <= std::numeric_limits<int32_t>::max())) {
-    return std::nullopt;
-  }
-  return static_cast<int32_t>(rounded);
+  return roundToInteger<int32_t>(value);
 }
 
 std::optional<int16_t> toInt16(double value) {
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= std::numeric_limits<int16_t>::min() &&
-        rounded <= std::numeric_limits<int16_t>::max())) {
-    return std::nullopt;
-  }
-  return static_cast<int16_t>(rounded);
+  return roundToInteger<int16_t>(value);
 }
 
 NumberText realToText(double value) {

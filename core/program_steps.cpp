@@ -6,7 +6,8 @@
 
 namespace {
 
-// The panel's factory texts of the AVE COUNT and trig level boxes.
+// The panel's factory texts of the AVE COUNT and trig level boxes (kFactoryAveCountText,
+// kFactoryTrigLevelText) as numbers.
 constexpr int32_t kFactoryAveCount = kDefaultAveCount;
 constexpr double kFactoryTrigLevel = 2;
 
@@ -19,11 +20,15 @@ void startFromFactoryTexts(InstrumentState& state) {
 
 }  // namespace
 
-bool runStartupSequence(InstrumentState& state, WindowServices& panel, const StartupSteps& steps,
-                        const std::string& settingsPath) {
+void prepareRecord(InstrumentState& state) {
   state.LevelPkpk = 1;
   state.SplitLength = 16384;
-  panel.setBackColor(PanelElement::Label2, kLampBlack);
+}
+
+bool runStartupSequence(InstrumentState& state, WindowServices& panel, const StartupSteps& steps,
+                        const std::string& settingsPath) {
+  prepareRecord(state);
+  panel.setBackColor(kRunLamp, kLampBlack);
   if (steps.initDevices && !steps.initDevices()) return false;
   if (panel.programEnded()) return false;
   if (steps.initFft) steps.initFft();
@@ -35,24 +40,23 @@ bool runStartupSequence(InstrumentState& state, WindowServices& panel, const Sta
 }
 
 void applySettingsToPanel(const InstrumentState& state, WindowServices& panel) {
-  using E = PanelElement;
-  if (state.AveFreqOn == 1) panel.setVisible(E::Label34, true);
-  panel.setText(E::Text2, integerToText(state.AveCount).view());
-  panel.setText(E::Label36, state.FreqText.view());
-  panel.setText(E::Label37, state.LevelText.view());
-  if (state.PeriodMode == 1) panel.setText(E::Label1, "ms");
-  if (state.LockOn == 1) panel.setVisible(E::Label6, true);
-  panel.setText(E::Label5, state.TraditionalMode != 0 ? "Traditional" : "FFT");
-  panel.setText(E::Text3, realToText(state.TrigLevel).view());
-  if (state.DbvUnits == 1) panel.setText(E::Label23, "dBV");
-  if (state.RightChannel == 1) panel.setText(E::Label4, "Right");
-  if (state.CalOn == 1) panel.setVisible(E::Label9, true);
-  if (state.LowFreqMode == 1) panel.setText(E::Label5, "LF");
-  if (state.LevelAve == 1) panel.setText(E::Label7, "Ave V");
-  if (state.LevelPkpk == 1) panel.setText(E::Label7, "pkpk");
-  if (state.LevelRms == 1) panel.setText(E::Label7, "RMS");
-  if (state.SmoothOn == 1) panel.setVisible(E::Label8, true);
-  if (state.MilliVolts == 1 && state.DbvUnits == 0) panel.setText(E::Label23, "mV");
+  if (state.AveFreqOn == 1) panel.setVisible(kAveFrIndicator, true);
+  panel.setText(kAveCountBox, integerToText(state.AveCount).view());
+  panel.setText(kFrequencyDisplay, state.FreqText.view());
+  panel.setText(kLevelDisplay, state.LevelText.view());
+  if (state.PeriodMode == 1) panel.setText(kFrequencyUnit, "ms");
+  if (state.LockOn == 1) panel.setVisible(kLockIndicator, true);
+  panel.setText(kCountingModeCaption, state.TraditionalMode != 0 ? "Traditional" : "FFT");
+  panel.setText(kTrigLevelBox, realToText(state.TrigLevel).view());
+  if (state.DbvUnits == 1) panel.setText(kLevelUnit, "dBV");
+  if (state.RightChannel == 1) panel.setText(kChannelCaption, "Right");
+  if (state.CalOn == 1) panel.setVisible(kCalIndicator, true);
+  if (state.LowFreqMode == 1) panel.setText(kCountingModeCaption, "LF");
+  if (state.LevelAve == 1) panel.setText(kLevelTypeCaption, "Ave V");
+  if (state.LevelPkpk == 1) panel.setText(kLevelTypeCaption, "pkpk");
+  if (state.LevelRms == 1) panel.setText(kLevelTypeCaption, "RMS");
+  if (state.SmoothOn == 1) panel.setVisible(kSmoothIndicator, true);
+  if (state.MilliVolts == 1 && state.DbvUnits == 0) panel.setText(kLevelUnit, "mV");
 }
 
 void pressExitKey(InstrumentState& state, WindowServices& panel, const std::string& settingsPath,

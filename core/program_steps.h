@@ -13,10 +13,14 @@ struct StartupSteps {
   std::function<void()> buildWindowTable;
 };
 
-// Startup, before the panel first shows: LevelPkpk = 1, SplitLength = 16384, lamp black, the
-// device check, the transform's tables, the analysis window, the settings file and beside it
-// the added functions' settings file, then the settings shown on the panel. Returns false when the
-// program ended during startup.
+// The record as every instrument starts from it, before a settings file is read: the PKPK level
+// type and the channel split's length of 16384 bytes (LevelPkpk = 1, SplitLength = 16384).
+void prepareRecord(InstrumentState& state);
+
+// Startup, before the panel first shows: the record prepared, lamp black, the device check, the
+// transform's tables, the analysis window, the settings file (or the boxes' factory texts at a
+// first start) and beside it the added functions' settings file, then the settings shown on the
+// panel. Returns false when the program ended during startup.
 bool runStartupSequence(InstrumentState& state, WindowServices& panel, const StartupSteps& steps,
                         const std::string& settingsPath);
 

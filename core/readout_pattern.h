@@ -8,7 +8,8 @@
 // The readout patterns of the displays. The number is first written with at most 15 significant
 // digits, then laid out: rounded half away from zero to the pattern's decimals, no leading
 // zeros (nothing before the point when the integer part is 0), the point always present,
-// trailing zeros of the fraction dropped, "-" before a negative number.
+// trailing zeros of the fraction dropped, "-" before a negative number (with a point, also
+// before one that rounds to 0: -0.004 in "#.##" is "-.").
 enum class ReadoutPattern {
   Whole,         // "###": the empty text when the value rounds to 0
   OneDecimal,    // "###.#"

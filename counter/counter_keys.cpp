@@ -10,7 +10,7 @@ int16_t toggled(int16_t setting) {
 
 void pressTraditionalKey(InstrumentState& state, WindowServices& panel) {
   state.LowFreqMode = 0;
-  panel.setText(PanelElement::Label5, "Traditional");
+  panel.setText(kCountingModeCaption, "Traditional");
   state.TraditionalMode = 1;
 }
 
@@ -19,10 +19,10 @@ void pressLfKey(InstrumentState& state, WindowServices& panel) {
   if (state.LowFreqMode == 0) {
     state.LowFreqMode = 1;
     state.TraditionalMode = 0;
-    panel.setText(PanelElement::Label5, "Low Freq.");
+    panel.setText(kCountingModeCaption, "Low Freq.");
   } else {
     state.LowFreqMode = 0;
-    panel.setText(PanelElement::Label5, "Traditional");
+    panel.setText(kCountingModeCaption, "Traditional");
     state.TraditionalMode = 1;
   }
 }
@@ -30,13 +30,13 @@ void pressLfKey(InstrumentState& state, WindowServices& panel) {
 void pressFftKey(InstrumentState& state, WindowServices& panel) {
   state.LowFreqMode = 0;
   state.TraditionalMode = 0;
-  panel.setText(PanelElement::Label5, "FFT");
+  panel.setText(kCountingModeCaption, "FFT");
 }
 
 // The unit caption changes at once; the readout itself at the next cycle.
 void pressHzMsKey(InstrumentState& state, WindowServices& panel) {
   state.PeriodMode = toggled(state.PeriodMode);
-  panel.setText(PanelElement::Label1, state.PeriodMode == 1 ? "ms" : "Hz");
+  panel.setText(kFrequencyUnit, state.PeriodMode == 1 ? "ms" : "Hz");
 }
 
 void pressIntegerReadoutKey(InstrumentState& state) {
@@ -46,12 +46,12 @@ void pressIntegerReadoutKey(InstrumentState& state) {
 // Either way the average starts afresh; the lamp, the ring and its slot stay as they are.
 void pressAveFrKey(InstrumentState& state, WindowServices& panel) {
   state.AveFreqOn = toggled(state.AveFreqOn);
-  panel.setVisible(PanelElement::Label34, state.AveFreqOn == 1);
+  panel.setVisible(kAveFrIndicator, state.AveFreqOn == 1);
   state.FreqSum = 0;
   state.FreqCount = 0;
 }
 
 void pressLockKey(InstrumentState& state, WindowServices& panel) {
   state.LockOn = toggled(state.LockOn);
-  panel.setVisible(PanelElement::Label6, state.LockOn == 1);
+  panel.setVisible(kLockIndicator, state.LockOn == 1);
 }

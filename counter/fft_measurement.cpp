@@ -15,21 +15,6 @@ constexpr int kLastSearchedBin = 8160;
 constexpr double kHertzPerBin = 2.6916;
 constexpr double kLfBinDivisor = 4.0;
 
-// Weights frames 1..8160 of the selected channel with window entries 2..16320. The product of
-// a 16-bit sample and a single-precision weight is exact in double precision; a product beyond
-// the 16-bit range (a sample near full scale where the weight exceeds 1) is clipped to it, so
-// every position holds this buffer's sample, never one of an earlier buffer.
-void windowSamples(InstrumentState& state) {
-  const int channel = state.RightChannel == 0 ? 0 : 1;
-  for (int k = 1; k <= kLastWindowedFrame; ++k) {
-    const double sample = state.SampleBuffer[2 * k + channel];
-    const double weighted = sample * static_cast<double>(state.WindowTable[2 * k]);
-    // Rounded half to even; once clipped, the result always fits.
-    const double clipped = std::clamp(weighted, -32768.0, 32767.0);
-    state.FftInput[k] = static_cast<int16_t>(std::nearbyint(clipped));
-  }
-}
-
 // The bin of the largest power (real part squared plus imaginary part squared) in 2..8160;
 // the lowest bin wins a tie. Power does not depend on the tone's phase in the buffer, so a
 // steady tone keeps its bin. `current` is returned when no bin has any power (silence).
@@ -48,6 +33,17 @@ int16_t strongestBin(std::span<const double> re, std::span<const float> im, int1
 }
 
 }  // namespace
+
+void windowSamples(InstrumentState& state) {
+  const int channel = state.RightChannel == 0 ? 0 : 1;
+  for (int k = 1; k <= kLastWindowedFrame; ++k) {
+    const double sample = state.SampleBuffer[2 * k + channel];
+    const double weighted = sample * static_cast<double>(state.WindowTable[2 * k]);
+    // Rounded half to even; once clipped, the result always fits.
+    const double clipped = std::clamp(weighted, -32768.0, 32767.0);
+    state.FftInput[k] = static_cast<int16_t>(std::nearbyint(clipped));
+  }
+}
 
 void measureFftFrequency(InstrumentState& state, AudioFFT& fft) {
   windowSamples(state);

@@ -8,7 +8,7 @@ namespace {
 // AVE COUNT from the box by the text-to-number rule, rounded half to even. A text whose value
 // does not fit keeps the previous count; a count outside 1..1000 becomes 30.
 void readAveCount(InstrumentState& state, WindowServices& panel) {
-  if (const auto number = textToNumber(panel.text(PanelElement::Text2))) {
+  if (const auto number = textToNumber(panel.text(kAveCountBox))) {
     if (const auto count = toInt32(*number)) state.AveCount = *count;
   }
   if (state.AveCount < 1 || state.AveCount > kMaxAveCount) state.AveCount = kDefaultAveCount;
@@ -21,7 +21,7 @@ void restartOnNewAveCount(InstrumentState& state, WindowServices& panel) {
   if (state.PrevAveCount != 0 && state.AveCount != state.PrevAveCount) {
     state.FreqSum = 0;
     state.FreqCount = 0;
-    panel.setBackColor(PanelElement::Label2, kLampDullRed);
+    panel.setBackColor(kRunLamp, kLampDullRed);
   }
   state.PrevAveCount = state.AveCount;
 }
@@ -29,8 +29,6 @@ void restartOnNewAveCount(InstrumentState& state, WindowServices& panel) {
 void advanceCounters(InstrumentState& state) {
   state.FreqCount += 1;
   state.RingIndex += 1;
-  // The level smoothing counts its readings at the same point of the cycle.
-  if (state.SmoothCount < std::numeric_limits<int32_t>::max()) state.SmoothCount += 1;
   if (state.RingIndex > state.AveCount || state.RingIndex < 1) state.RingIndex = 1;
 }
 
@@ -40,7 +38,7 @@ void advanceCounters(InstrumentState& state) {
 void slideWindow(InstrumentState& state, WindowServices& panel) {
   if (state.FreqCount > state.AveCount) {
     state.FreqCount = state.AveCount;
-    if (state.AveFreqOn == 1) panel.setBackColor(PanelElement::Label2, kLampOrange);
+    if (state.AveFreqOn == 1) panel.setBackColor(kRunLamp, kLampOrange);
     state.FreqSum -= state.FreqRing[state.RingIndex];
   }
   state.FreqRing[state.RingIndex] = state.FreqValue;
@@ -75,7 +73,7 @@ void autolock(InstrumentState& state, WindowServices& panel) {
   if (state.LockOn != 0 || !frequencyMoved(state.FreqValue, state.FreqAverage)) return;
   state.FreqCount = 1;
   state.FreqSum = 0;
-  panel.setBackColor(PanelElement::Label2, kLampDullRed);
+  panel.setBackColor(kRunLamp, kLampDullRed);
 }
 
 // The sum of the FreqCount readings that end at the current slot of the ring, added afresh, so

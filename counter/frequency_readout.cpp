@@ -38,7 +38,7 @@ void composeFrequencyReadout(InstrumentState& state, WindowServices& panel) {
   const bool period = state.PeriodMode != 0;
   const Readout readout = period ? periodReadout(shown, state.FreqValue, wholeNumber)
                                  : frequencyReadout(shown, wholeNumber);
-  panel.setText(PanelElement::Label1, readout.unit);
+  panel.setText(kFrequencyUnit, readout.unit);
   if (!readout.text) {
     state.FreqText.assign(kNoReadingText);
     return;

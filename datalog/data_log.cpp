@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::string_view kLogFileFilter = "Data Log Files|*.txt;";
-constexpr std::string_view kHeader = "Frequency, Level, Time\r\n";
 constexpr std::string_view kSeparator = ", ";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int32_t kLastTickCount = 100000;  // the tick after it counts from 0 again
@@ -128,7 +127,8 @@ void openLog(InstrumentState& state, WindowServices& panel, const std::string& p
     endLogWithMessage(state, panel, path, " could not be opened: ", error);
     return;
   }
-  const int error = writeThrough(state.LogFile, kHeader.data(), kHeader.size());
+  const std::string header = std::string(kLogHeader).append(kLineEnd);
+  const int error = writeThrough(state.LogFile, header.data(), header.size());
   if (error != 0) endLogWithMessage(state, panel, path, " could not be written: ", error);
 }
 
@@ -145,7 +145,7 @@ void pressStartLogKey(InstrumentState& state, WindowServices& panel) {
   }
   if (state.LogInterval < kFewestSeconds) state.LogInterval = state.LogInterval + 1;
 
-  panel.setVisible(PanelElement::Label3, true);
+  panel.setVisible(kLogIndicator, true);
   state.LogOn = 1;
 
   const FileDialogResult chosen = panel.saveFileDialog(kLogFileFilter);
@@ -159,7 +159,7 @@ void pressStartLogKey(InstrumentState& state, WindowServices& panel) {
 }
 
 void pressEndLogKey(InstrumentState& state, WindowServices& panel) {
-  panel.setVisible(PanelElement::Label3, false);
+  panel.setVisible(kLogIndicator, false);
   state.LogOn = 0;
   closeLogFile(state);
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <string_view>
+
 #include "core/instrument_state.h"
 #include "core/program_steps.h"
 #include "core/window_services.h"
+
+// The first line of every data log, and of the readings qx7150-measure prints.
+inline constexpr std::string_view kLogHeader = "Frequency, Level, Time";
 
 // The data log: START LOG, END LOG, RECALL, the one-second tick and the log line.
 //

@@ -15,8 +15,6 @@ constexpr uint64_t kKeyChance = 25;
 constexpr uint64_t kTickChance = 30;
 constexpr uint64_t kDeviceFailureChance = 20000;
 
-constexpr std::string_view kLogHeader = "Frequency, Level, Time";
-
 bool isAnyFrequencyReadout(std::string_view text) {
   return isFrequencyReadout(text, false, false) || isFrequencyReadout(text, false, true) ||
          isFrequencyReadout(text, true, false) || isFrequencyReadout(text, true, true);
@@ -101,9 +99,9 @@ void RandomKeys::pressKey() {
   if (draw < kKeys.size()) {
     press(kKeys[draw]);
   } else if (draw < 23) {
-    editBox(PanelElement::Text2);
+    editBox(kAveCountBox);
   } else if (draw < 25) {
-    editBox(PanelElement::Text3);
+    editBox(kTrigLevelBox);
   } else {
     failDevice();
   }
@@ -131,7 +129,7 @@ void RandomKeys::press(PanelKey key) {
 }
 
 void RandomKeys::editBox(PanelElement box) {
-  panel_.texts[box] = box == PanelElement::Text2
+  panel_.texts[box] = box == kAveCountBox
                           ? pick({"30", "1", "2", "8", "100", "1000", "1001", "0", "-4", "2.5", "",
                                   "abc", "1e400", "99999999999", " 1 6 "})
                           : pick({"2", "1", "50", "100", "0", "101", "-3", "0.5", "", "x", "1e-400",

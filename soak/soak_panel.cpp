@@ -30,18 +30,18 @@ void SoakPanel::setText(PanelElement element, std::string_view text) {
   FakeWindowServices::setText(element, text);
   if (!checking) return;
   switch (element) {
-    case PanelElement::Label36:
+    case kFrequencyDisplay:
       checkFrequency(text);
       break;
-    case PanelElement::Label37:
+    case kLevelDisplay:
       checkLevel(text);
       break;
-    case PanelElement::Label1:
+    case kFrequencyUnit:
       if (!isFrequencyUnit(text, false) && !isFrequencyUnit(text, true)) {
         fault("frequency unit \"" + std::string(text) + "\"");
       }
       break;
-    case PanelElement::Label23:
+    case kLevelUnit:
       if (!isLevelUnit(text)) fault("level unit \"" + std::string(text) + "\"");
       break;
     default:
@@ -52,7 +52,7 @@ void SoakPanel::setText(PanelElement element, std::string_view text) {
 void SoakPanel::checkFrequency(std::string_view text) {
   const bool period = state_.PeriodMode != 0;
   const bool whole = state_.IntegerReadout != 0;
-  const std::string unit = shown(PanelElement::Label1);
+  const std::string unit = shown(kFrequencyUnit);
   if (!isFrequencyReadout(text, period, whole) || !isFrequencyUnit(unit, period)) {
     fault("frequency readout \"" + std::string(text) + "\" in \"" + unit + "\"" +
           (period ? " (period)" : "") + (whole ? " (whole number)" : ""));
@@ -74,7 +74,7 @@ void SoakPanel::checkFrequency(std::string_view text) {
 }
 
 void SoakPanel::checkLevel(std::string_view text) {
-  const std::string unit = shown(PanelElement::Label23);
+  const std::string unit = shown(kLevelUnit);
   if (!isLevelReadout(text, unit)) {
     fault("level readout \"" + std::string(text) + "\" in \"" + unit + "\"");
   }

@@ -36,8 +36,8 @@ SoakFigures runSoak(const SoakOptions& options) {
   if (!runStartupSequence(*state, panel, steps, options.folder + "/no-settings.ini")) {
     panel.fault("the instrument did not start");
   }
-  panel.texts[PanelElement::Text2] = "30";
-  panel.texts[PanelElement::Text3] = "2";
+  panel.texts[kAveCountBox] = "30";
+  panel.texts[kTrigLevelBox] = "2";
   panel.checking = true;
 
   RandomKeys keys(*state, panel, engine, input, options.seed + 1, options.folder);

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "ui/window_drag.h"
+#include "core/window_drag.h"
 
 DragStrip::DragStrip(InstrumentState& state, QWidget* parent) : QWidget(parent), state_(state) {
   setMouseTracking(true);

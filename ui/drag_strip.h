@@ -5,7 +5,7 @@
 #include "core/instrument_state.h"
 
 // Label35, the invisible strip over the faceplate's title line that drags the frameless
-// window (ui/window_drag.h holds the rule).
+// window (core/window_drag.h holds the rule).
 class DragStrip : public QWidget {
   Q_OBJECT
 

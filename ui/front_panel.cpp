@@ -14,6 +14,7 @@
 #include "audio/panel_key_table.h"
 #include "core/program_steps.h"
 #include "datalog/data_log.h"
+#include "ui/display_table.h"
 #include "ui/drag_strip.h"
 #include "ui/hot_spot.h"
 #include "ui/panel_geometry.h"
@@ -47,8 +48,6 @@ QFont defaultFont() {
   return panelFont("MS Sans Serif", kPixels8_25pt, false);
 }
 
-enum class FontKind { Default, Readout, UnitCaption };
-
 QFont fontOf(FontKind kind) {
   switch (kind) {
     case FontKind::Default:
@@ -61,53 +60,8 @@ QFont fontOf(FontKind kind) {
   return defaultFont();
 }
 
-// A text element of the display window. All have an opaque black background.
-struct DisplayPlace {
-  std::string_view controlName;
-  int x, y, width, height;
-  FontKind font;
-  bool amber;  // amber text, else light
-  Qt::Alignment alignment;
-  std::string_view text;
-  bool visible;
-};
-
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
-
-constexpr std::array<DisplayPlace, 15> kDisplayTable{{
-    {"Label36", 96, 40, 161, 33, FontKind::Readout, true, kCentre, "0.0", true},
-    {"Label1", 256, 48, 41, 17, FontKind::UnitCaption, false, kCentre, "Hz", true},
-    {"Label37", 360, 40, 153, 33, FontKind::Readout, true, kCentre, "0.0", true},
-    {"Label23", 512, 48, 33, 17, FontKind::UnitCaption, false, kCentre, "V", true},
-    {"Label38", 88, 82, 65, 17, FontKind::Default, false, kLeft, "Trig level", true},
-    {"Label39", 472, 82, 49, 17, FontKind::Default, false, kRight, "Ave count", true},
-    {"Label5", 72, 104, 57, 17, FontKind::Default, false, kLeft, "Traditional", true},
-    {"Label9", 144, 104, 25, 17, FontKind::Default, false, kLeft, "Set", false},
-    {"Label7", 184, 104, 33, 17, FontKind::Default, false, kLeft, "pkpk", true},
-    {"Label34", 240, 104, 41, 17, FontKind::Default, false, kLeft, "Ave Fr", false},
-    {"Label6", 344, 104, 25, 17, FontKind::Default, false, kLeft, "Lock", false},
-    {"Label8", 400, 104, 41, 17, FontKind::Default, false, kLeft, "Smooth", false},
-    {"Label4", 464, 104, 33, 17, FontKind::Default, false, kLeft, "Left", true},
-    {"Label3", 520, 104, 25, 17, FontKind::Default, false, kLeft, "LOG", false},
-    // The run lamp: a square whose background colour is the state.
-    {"Label2", 301, 104, 10, 10, FontKind::Default, false, kLeft, "", true},
-}};
-
 QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The element the instrument's steps write by this control name, if any.
-std::optional<PanelElement> panelElementNamed(std::string_view name) {
-  using E = PanelElement;
-  for (E e :
-       {E::Label1, E::Label2, E::Label3, E::Label4, E::Label5, E::Label6, E::Label7, E::Label8,
-        E::Label9, E::Label23, E::Label34, E::Label36, E::Label37, E::Text2, E::Text3}) {
-    if (panelElementName(e) == name) return e;
-  }
-  return std::nullopt;
 }
 
 void paint(QWidget* widget, QColor text, QColor back) {
@@ -182,21 +136,16 @@ void TavikCounter::buildDisplay() {
 
 void TavikCounter::buildEditBoxes() {
   // Text2 (AVE COUNT) comes first in the tab order, then Text3 (trig level).
-  const struct {
-    PanelElement element;
-    int x, y;
-    const char* text;
-  } boxes[] = {{PanelElement::Text2, 528, 80, "30"}, {PanelElement::Text3, 56, 80, "2"}};
   QLineEdit* previous = nullptr;
-  for (const auto& box : boxes) {
+  for (const EditBoxPlace& box : kEditBoxTable) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(qs(panelElementName(box.element)));
-    edit->setGeometry(box.x, box.y, 33, 19);
+    edit->setGeometry(box.x, box.y, box.width, box.height);
     edit->setFrame(false);
     edit->setTextMargins(0, 0, 0, 0);
     edit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     edit->setFont(defaultFont());
-    edit->setText(QString::fromLatin1(box.text));
+    edit->setText(qs(box.text));
     paint(edit, kLight, Qt::black);
     services_.addEditBox(box.element, edit);
     if (previous != nullptr) setTabOrder(previous, edit);

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/file_filter.h"
+#include "core/file_filter.h"
 
 namespace {
 
@@ -103,18 +103,18 @@ std::string QtWindowServices::text(PanelElement e) {
 }
 
 void QtWindowServices::clearList(PanelElement list) {
-  if (list != PanelElement::List1 || !deviceList_) return;
+  if (list != kDeviceList || !deviceList_) return;
   const QSignalBlocker quiet(deviceList_.data());
   deviceList_->clear();
 }
 
 void QtWindowServices::addListEntry(PanelElement list, std::string_view entry) {
-  if (list != PanelElement::List1 || !deviceList_) return;
+  if (list != kDeviceList || !deviceList_) return;
   deviceList_->addItem(toQString(entry));
 }
 
 void QtWindowServices::selectListEntry(PanelElement list, int index) {
-  if (list != PanelElement::List1 || !deviceList_) return;
+  if (list != kDeviceList || !deviceList_) return;
   {
     // The handler runs once, here, not a second time from the list's own signal.
     const QSignalBlocker quiet(deviceList_.data());

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -86,7 +87,7 @@ std::optional<ReadoutText> laidOut(double value, ReadoutPattern pattern, std::si
 // dBV: 0 dBV is 1 V; a level of 0 or less has no logarithm and no reading.
 std::optional<ReadoutText> dbvReadout(InstrumentState& state, std::optional<double> volts,
                                       WindowServices& panel) {
-  panel.setText(PanelElement::Label23, "dBV");
+  panel.setText(kLevelUnit, "dBV");
   if (!volts || !(*volts > 0)) return std::nullopt;
   state.LevelValue = 20 * std::log(*volts) / std::log(10.0);
   return laidOut(state.LevelValue, ReadoutPattern::TwoDecimals, 2);
@@ -96,7 +97,7 @@ std::optional<ReadoutText> dbvReadout(InstrumentState& state, std::optional<doub
 std::optional<ReadoutText> voltsReadout(InstrumentState& state, std::optional<double> volts,
                                         WindowServices& panel) {
   if (volts) state.MilliVolts = *volts >= 1 ? 0 : 1;
-  panel.setText(PanelElement::Label23, state.MilliVolts == 1 ? "mV" : "V");
+  panel.setText(kLevelUnit, state.MilliVolts == 1 ? "mV" : "V");
   if (!volts) return std::nullopt;
   if (state.MilliVolts == 0) return laidOut(state.LevelValue, ReadoutPattern::ThreeDecimals, 3);
   state.LevelValue = *volts * 1000;
@@ -104,6 +105,10 @@ std::optional<ReadoutText> voltsReadout(InstrumentState& state, std::optional<do
 }
 
 }  // namespace
+
+void countSmoothedReading(InstrumentState& state) {
+  if (state.SmoothCount < std::numeric_limits<int32_t>::max()) state.SmoothCount += 1;
+}
 
 void restartSmoothing(InstrumentState& state) {
   state.SmoothSum = 0;
@@ -121,5 +126,5 @@ void composeLevelReadout(InstrumentState& state, WindowServices& panel) {
   const std::optional<ReadoutText> text =
       state.DbvUnits != 0 ? dbvReadout(state, volts, panel) : voltsReadout(state, volts, panel);
   state.LevelText.assign(text ? text->view() : kNoReadingText);
-  panel.setText(PanelElement::Label37, state.LevelText.view());
+  panel.setText(kLevelDisplay, state.LevelText.view());
 }

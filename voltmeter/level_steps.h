@@ -15,5 +15,10 @@ void computeLevelValue(InstrumentState& state);
 // without a numeric reading shows kNoReadingText.
 void composeLevelReadout(InstrumentState& state, WindowServices& panel);
 
+// Counts this cycle's reading for the level smoothing (SmoothCount + 1). The cycle counts it
+// right before the frequency average, so that a key pressed at the average's yield point that
+// restarts the smoothing leaves this cycle with nothing counted.
+void countSmoothedReading(InstrumentState& state);
+
 // Empties the smoothing: the next cycle's readout is its first reading.
 void restartSmoothing(InstrumentState& state);

@@ -14,7 +14,7 @@ void selectLevelType(InstrumentState& state, WindowServices& panel, int16_t pkpk
   state.LevelAve = ave;
   state.LevelRms = rms;
   restartSmoothing(state);
-  panel.setText(PanelElement::Label7, caption);
+  panel.setText(kLevelTypeCaption, caption);
 }
 
 // A units key sets the unit and starts the smoothing afresh, also when the unit is unchanged.
@@ -22,7 +22,7 @@ void selectUnits(InstrumentState& state, WindowServices& panel, int16_t dbv,
                  std::string_view caption) {
   state.DbvUnits = dbv;
   restartSmoothing(state);
-  panel.setText(PanelElement::Label23, caption);
+  panel.setText(kLevelUnit, caption);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void selectUnits(InstrumentState& state, WindowServices& panel, int16_t dbv,
 void pressLeftRightKey(InstrumentState& state, WindowServices& panel) {
   const bool toRight = state.RightChannel == 0;
   state.RightChannel = toRight ? 1 : 0;
-  panel.setText(PanelElement::Label4, toRight ? "Right" : "Left");
+  panel.setText(kChannelCaption, toRight ? "Right" : "Left");
 }
 
 // CAL makes the present level read 1 V: the reference is the level of the last readout in volts,
@@ -45,17 +45,17 @@ void pressCalKey(InstrumentState& state, WindowServices& panel) {
     }
     state.CalOn = 1;
     state.CalReference = state.LevelVolts;
-    panel.setVisible(PanelElement::Label9, true);
+    panel.setVisible(kCalIndicator, true);
   } else {
     state.CalOn = 0;
-    panel.setVisible(PanelElement::Label9, false);
+    panel.setVisible(kCalIndicator, false);
   }
 }
 
 void pressResetKey(InstrumentState& state, WindowServices& panel) {
   state.CalReference = 1.0;
   state.CalOn = 0;
-  panel.setVisible(PanelElement::Label9, false);
+  panel.setVisible(kCalIndicator, false);
 }
 
 void pressPkpkKey(InstrumentState& state, WindowServices& panel) {
@@ -83,9 +83,9 @@ void pressSmoothKey(InstrumentState& state, WindowServices& panel) {
   if (state.SmoothOn == 0) {
     restartSmoothing(state);
     state.SmoothOn = 1;
-    panel.setVisible(PanelElement::Label8, true);
+    panel.setVisible(kSmoothIndicator, true);
   } else {
     state.SmoothOn = 0;
-    panel.setVisible(PanelElement::Label8, false);
+    panel.setVisible(kSmoothIndicator, false);
   }
 }

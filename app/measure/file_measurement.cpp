@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "app/measure/command_output.h"
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/sound_file_reader.h"
 
 namespace {
 
 int fail(std::FILE* err, int status, const std::string& message) {
-  std::fprintf(err, "qx7150-measure: %s\n", message.c_str());
+  printProblem(err, message);
   return status;
 }
 
@@ -36,16 +37,11 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
   }
 
   std::array<int16_t, kBufferSamples> frames{};
-  int64_t startFrame = 0;
   int64_t cycles = 0;
   while (!options.cycles || cycles < *options.cycles) {
     if (reader.readFrames(frames) < kBufferFrames) break;
     instrument->measure(frames);
-    if (cycles == 0 && options.header) {
-      std::fprintf(out, "%s\n", instrument->header().c_str());
-    }
-    std::fprintf(out, "%s\n", instrument->line(startFrame).c_str());
-    startFrame += kBufferFrames;
+    printReading(out, *instrument, cycles, options.header);
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on
   }

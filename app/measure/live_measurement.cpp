@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/measure/command_output.h"
 #include "app/measure/measuring_instrument.h"
+#include "audio/device_list.h"
 #include "audio/wave_format.h"
 
 namespace {
@@ -21,8 +24,8 @@ class LiveMeasurement : private AudioInputListener {
     input_.setListener(this);
     if (!input_.open(options_.device, format)) {
       input_.setListener(nullptr);
-      std::fprintf(err_, "qx7150-measure: input device %d did not open at %u samples/s\n",
-                   options_.device, rate);
+      printProblem(err_, "input device " + std::to_string(options_.device) + " did not open at " +
+                             std::to_string(rate) + " samples/s");
       return kExitUnreadable;
     }
     handOver();
@@ -44,10 +47,7 @@ class LiveMeasurement : private AudioInputListener {
   void bufferFilled() override {
     if ((instrument_.state().WaveHeader.flags & kWaveHeaderDone) == 0 || finished_) return;
     instrument_.measureSampleBuffer();
-    if (cycles_ == 0 && options_.header) {
-      std::fprintf(out_, "%s\n", instrument_.header().c_str());
-    }
-    std::fprintf(out_, "%s\n", instrument_.line(cycles_ * kBufferFrames).c_str());
+    printReading(out_, instrument_, cycles_, options_.header);
     ++cycles_;
     if (std::fflush(out_) != 0) {
       finish(kExitUnreadable, "the readings could not be written");
@@ -66,7 +66,7 @@ class LiveMeasurement : private AudioInputListener {
     if (finished_) return;
     finished_ = true;
     status_ = status;
-    if (!message.empty()) std::fprintf(err_, "qx7150-measure: %s\n", message.c_str());
+    if (!message.empty()) printProblem(err_, message);
     QCoreApplication::exit(status);
   }
 
@@ -86,8 +86,8 @@ int measureLiveInput(AudioInput& input, const MeasureOptions& options, std::FILE
                      std::FILE* err, CycleAnalysis* analysis) {
   const int count = input.deviceCount();
   if (options.device >= count) {
-    std::fprintf(err, "qx7150-measure: no input device %d (there are %d; see --list-devices)\n",
-                 options.device, count);
+    printProblem(err, "no input device " + std::to_string(options.device) + " (there are " +
+                          std::to_string(count) + "; see --list-devices)");
     return kExitUnreadable;
   }
   auto run = std::make_unique<LiveMeasurement>(input, options, out, err, analysis);
@@ -103,7 +103,8 @@ int listInputDevices(AudioInput& input, std::FILE* out, std::FILE* err) {
   }
   for (int i = 0; i < count; ++i) {
     const auto name = input.deviceName(i);
-    std::fprintf(out, "%d %s\n", i, name ? name->c_str() : "(unnamed input device)");
+    const std::string_view shown = name ? std::string_view(*name) : kUnnamedDeviceEntry;
+    std::fprintf(out, "%d %.*s\n", i, static_cast<int>(shown.size()), shown.data());
   }
   return kExitMeasured;
 }

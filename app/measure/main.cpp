@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/measure/command_output.h"
 #include "app/measure/file_measurement.h"
 #include "app/measure/live_measurement.h"
 #include "app/measure/measure_options.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const ParsedOptions parsed = parseMeasureOptions(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "qx7150-measure: %s\n", parsed.error.c_str());
+    printProblem(stderr, parsed.error);
     return kExitUsage;
   }
   const MeasureOptions& options = *parsed.options;

@@ -166,69 +166,95 @@ std::optional<MeasureOptions::Action> informationAction(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace
-
-ParsedOptions parseMeasureOptions(std::span<const std::string_view> args) {
+// What the command line has said so far.
+struct Reading {
   MeasureOptions options;
   std::optional<MeasureOptions::Action> information;
   bool deviceGiven = false;
   std::optional<std::string_view> input;
-  bool optionsEnded = false;  // after "--" every argument is a file name
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--" && !optionsEnded) {
-      optionsEnded = true;
-      continue;
+};
+
+// "-" alone is the standard input, not an option.
+bool isOption(std::string_view arg) {
+  return arg.size() >= 2 && arg[0] == '-';
+}
+
+// The sound file's name; there is one at most.
+std::string readInputName(Reading& reading, std::string_view arg) {
+  if (reading.input) return "more than one input file: \"" + std::string(arg) + "\"";
+  reading.input = arg;
+  return {};
+}
+
+// The option at args[i], by its name; its value follows "=" or is the next argument, which
+// then moves i on. Returns the error line, empty when the option was good.
+std::string readOption(Reading& reading, std::span<const std::string_view> args, std::size_t& i) {
+  const std::string_view arg = args[i];
+  const std::size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(0, equals);
+  const bool valueGiven = equals != std::string_view::npos;
+  const auto info = informationAction(name);
+  const auto flag = flagOptions().find(name);
+  if (info || flag != flagOptions().end()) {
+    if (valueGiven) return "option " + std::string(name) + " takes no value";
+    if (!info) {
+      flag->second(reading.options);
+    } else if (!reading.information || *info < *reading.information) {
+      reading.information = info;
     }
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      if (input) return failure("more than one input file: \"" + std::string(arg) + "\"");
-      input = arg;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const auto info = informationAction(name);
-    const auto flag = flagOptions().find(name);
-    if (info || flag != flagOptions().end()) {
-      if (equals != std::string_view::npos) {
-        return failure("option " + std::string(name) + " takes no value");
-      }
-      if (info) {
-        if (!information || *info < *information) information = info;
-      } else {
-        flag->second(options);
-      }
-      continue;
-    }
-    const auto valued = valueOptions().find(name);
-    if (valued == valueOptions().end()) {
-      return failure("unknown option \"" + std::string(arg) + "\" (see --help)");
-    }
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return failure("option " + std::string(name) + " needs a value");
-    }
-    if (std::string error = valued->second(options, value); !error.empty()) {
-      return failure(std::move(error));
-    }
-    if (name == "--device") deviceGiven = true;
+    return {};
   }
-  if (information) {
-    options.action = *information;
+  const auto valued = valueOptions().find(name);
+  if (valued == valueOptions().end())
+    return "unknown option \"" + std::string(arg) + "\" (see --help)";
+  std::string_view value;
+  if (valueGiven) {
+    value = arg.substr(equals + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    return "option " + std::string(name) + " needs a value";
+  }
+  if (name == "--device") reading.deviceGiven = true;
+  return valued->second(reading.options, value);
+}
+
+// What the command does once every argument is read: information before a measurement, a
+// device or a file but never both.
+ParsedOptions finalAction(Reading& reading) {
+  MeasureOptions& options = reading.options;
+  if (reading.information) {
+    options.action = *reading.information;
     return ParsedOptions{options, {}};
   }
-  if (deviceGiven) {
-    if (input) return failure("give either a sound file or --device, not both");
+  if (reading.deviceGiven) {
+    if (reading.input) return failure("give either a sound file or --device, not both");
     options.action = MeasureOptions::Action::MeasureDevice;
     return ParsedOptions{options, {}};
   }
-  if (!input) return failure("no sound file given (see --help)");
-  options.inputPath = std::string(*input);
+  if (!reading.input) return failure("no sound file given (see --help)");
+  options.inputPath = std::string(*reading.input);
   return ParsedOptions{options, {}};
+}
+
+}  // namespace
+
+ParsedOptions parseMeasureOptions(std::span<const std::string_view> args) {
+  Reading reading;
+  bool optionsEnded = false;  // after "--" every argument is a file name
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    std::string error;
+    if (arg == "--" && !optionsEnded) {
+      optionsEnded = true;
+    } else if (optionsEnded || !isOption(arg)) {
+      error = readInputName(reading, arg);
+    } else {
+      error = readOption(reading, args, i);
+    }
+    if (!error.empty()) return failure(std::move(error));
+  }
+  return finalAction(reading);
 }
 
 std::string_view measureUsageText() {

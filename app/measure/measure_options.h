@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/panel_element.h"
+
 // The counting mode, as the panel's FFT, LF and Traditional keys select it.
 enum class CountingMode { Fft, LowFrequency, Traditional };
 
@@ -32,17 +34,14 @@ struct MeasureOptions {
   std::optional<int32_t> aveCount;  // AVE Fr on, with this AVE COUNT
   bool lock = false;
   bool smooth = false;
-  std::optional<double> calReference;  // CAL on, with this reference in volts
-  std::string trigText = "2";          // the trig level box
+  std::optional<double> calReference;           // CAL on, with this reference in volts
+  std::string trigText{kFactoryTrigLevelText};  // the trig level box
   bool header = true;
 
   bool thd = false;          // the distortion readings as extra columns
   std::string plotPath;      // frequency and level against time, as PNG or SVG
   std::string spectrumPath;  // the average spectrum with its distortion readings
 };
-
-// The AVE COUNT box's text when AVE Fr is not asked for.
-inline constexpr std::string_view kFactoryAveCountText = "30";
 
 // The options, or the one line that tells what is wrong with the command line.
 struct ParsedOptions {

@@ -8,7 +8,9 @@
 #include "audio/panel_key.h"
 #include "audio/wave_format.h"
 #include "core/number_rules.h"
+#include "core/program_steps.h"
 #include "counter/analysis_window.h"
+#include "datalog/data_log.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ void applyOptions(const MeasureOptions& o, InstrumentState& state, WindowService
   if (o.integer) press(PanelKey::IntegerReadout);
   if (o.aveCount) {
     press(PanelKey::AveFr);
-    panel.setText(PanelElement::Text2, integerToText(*o.aveCount).view());
+    panel.setText(kAveCountBox, integerToText(*o.aveCount).view());
   }
   if (o.lock) press(PanelKey::Lock);
   if (o.smooth) press(PanelKey::Smooth);
@@ -56,20 +58,19 @@ void applyOptions(const MeasureOptions& o, InstrumentState& state, WindowService
     // CAL takes the present level as its reference; here the reference is given in volts.
     state.CalOn = 1;
     state.CalReference = *o.calReference;
-    panel.setVisible(PanelElement::Label9, true);
+    panel.setVisible(kCalIndicator, true);
   }
-  panel.setText(PanelElement::Text3, o.trigText);
+  panel.setText(kTrigLevelBox, o.trigText);
 }
 
 }  // namespace
 
 MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options, CycleAnalysis* analysis)
     : analysis_(analysis) {
-  state_->LevelPkpk = 1;
-  state_->SplitLength = 16384;
+  prepareRecord(*state_);
   fft_->InitFFT();
   BuildWindowTable(*state_);
-  panel_.setText(PanelElement::Text2, kFactoryAveCountText);
+  panel_.setText(kAveCountBox, kFactoryAveCountText);
   applyOptions(options, *state_, panel_);
 }
 
@@ -104,7 +105,7 @@ std::string MeasuringInstrument::line(int64_t startFrame) const {
 }
 
 std::string MeasuringInstrument::header() const {
-  std::string text(kMeasureHeader);
+  std::string text(kLogHeader);
   if (analysis_ != nullptr) text.append(analysis_->headerColumns());
   return text;
 }

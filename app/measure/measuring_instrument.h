@@ -11,8 +11,8 @@
 #include "core/instrument_state.h"
 #include "counter/audio_fft.h"
 
-// The instrument with no panel: the record set up as startup sets it (LevelPkpk = 1,
-// SplitLength = 16384, the transform's tables, the analysis window), the factory texts of the
+// The instrument with no panel: the record set up as startup sets it (prepareRecord, the
+// transform's tables, the analysis window), the factory texts of the
 // AVE COUNT and trig level boxes, then the options applied through the panel's own keys.
 class MeasuringInstrument {
  public:
@@ -30,7 +30,7 @@ class MeasuringInstrument {
   // The cycle's line: FreqText, ", ", LevelText, ", ", the buffer's start in seconds with three
   // decimals.
   std::string line(int64_t startFrame) const;
-  // The header line: kMeasureHeader, and the analysis's column names.
+  // The header line: the data log's, and the analysis's column names.
   std::string header() const;
 
   InstrumentState& state() { return *state_; }
@@ -41,6 +41,3 @@ class MeasuringInstrument {
   SilentWindowServices panel_;
   CycleAnalysis* analysis_;
 };
-
-// The header line the data log starts with.
-inline constexpr std::string_view kMeasureHeader = "Frequency, Level, Time";

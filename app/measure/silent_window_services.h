@@ -36,7 +36,7 @@ class SilentWindowServices : public WindowServices {
   bool programEnded() const override { return ended_; }
 
  private:
-  static constexpr std::size_t kElements = static_cast<std::size_t>(PanelElement::List1) + 1;
+  static constexpr std::size_t kElements = kPanelElements.size();
   std::array<std::string, kElements> texts_;
   bool ended_ = false;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "support/fake_window_services.h"
 #include "support/temp_folder.h"
@@ -42,8 +43,7 @@ class MeasurementCycle : public ::testing::Test {
   TempFolder logFolder;
 
   void SetUp() override {
-    state->SplitLength = 16384;
-    state->LevelPkpk = 1;
+    prepareRecord(*state);
     fft->InitFFT();
     panel.texts[E::Text2] = "30";
     panel.texts[E::Text3] = "2";
@@ -67,8 +67,7 @@ class MeasurementCycle : public ::testing::Test {
   // The record as the window creates it and startup leaves it, before any cycle.
   void freshState() {
     state = std::make_unique<InstrumentState>();
-    state->SplitLength = 16384;
-    state->LevelPkpk = 1;
+    prepareRecord(*state);
   }
 
   bool cycle() { return runMeasurementCycle(*state, *fft, panel); }
@@ -289,6 +288,16 @@ TEST_F(MeasurementCycle, SmoothingCountsOneReadingPerCycle) {
   EXPECT_EQ(panel.shown(E::Label37), "----");
   ASSERT_TRUE(cycle());
   EXPECT_EQ(panel.shown(E::Label37), "-24.08");  // 0.0625 V alone
+}
+
+TEST_F(MeasurementCycle, SmoothCountGrowsBeforeTheAveragesYieldPoint) {
+  state->SmoothCount = 4;
+  ASSERT_TRUE(cycle());
+  EXPECT_EQ(state->SmoothCount, 5);
+  // The average's yield point is the first of an FFT-mode cycle.
+  panel.atYield[panel.yieldCount + 1] = [&] { state->SmoothCount = 0; };  // SMOOTH pressed
+  ASSERT_TRUE(cycle());
+  EXPECT_EQ(state->SmoothCount, 0);
 }
 
 TEST_F(MeasurementCycle, LoweredAveCountKeepsTheSmoothedLevelOfASteadyInput) {

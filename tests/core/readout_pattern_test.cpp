@@ -30,7 +30,10 @@ TEST(ReadoutPattern, LaysOutValuesAtTheRoundingSignAndZeroBoundaries) {
       {0.005, P::TwoDecimals, ".01"},
       {-20, P::TwoDecimals, "-20."},
       {-0.915, P::TwoDecimals, "-.92"},
-      {-0.001, P::TwoDecimals, "."},
+      {-0.001, P::TwoDecimals, "-."},  // a negative value keeps its sign
+      {-0.004, P::TwoDecimals, "-."},
+      {-0.04, P::OneDecimal, "-."},
+      {-0.4, P::Whole, ""},
       {1.2, P::ThreeDecimals, "1.2"},
       {1.23456, P::ThreeDecimals, "1.235"},
       {0.9995, P::ThreeDecimals, "1."},

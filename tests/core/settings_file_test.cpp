@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/program_steps.h"
 #include "core/settings_table.h"
 #include "support/temp_folder.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 std::unique_ptr<InstrumentState> defaults() {
   auto state = std::make_unique<InstrumentState>();
-  state->LevelPkpk = 1;
+  prepareRecord(*state);
   return state;
 }
 

@@ -5,10 +5,12 @@
 #include <memory>
 #include <numbers>
 
+#include "core/channel_split.h"
 #include "core/instrument_state.h"
+#include "core/program_steps.h"
 
-// Test fixtures of the frequency counter: a captured buffer holding a synthesised tone, the
-// channel split and trigger thresholds as the measurement cycle makes them.
+// Test fixtures of the frequency counter: a captured buffer holding a synthesised tone, taken
+// apart and given its trigger thresholds by the measurement cycle's own steps.
 namespace captured_tone {
 
 enum class Channel { Left, Right };
@@ -20,16 +22,11 @@ struct Tone {
   double phase = 0;  // radians at frame 0
 };
 
+// A record as startup prepares it, so that the cycle's own channel split takes the buffer apart.
 inline std::unique_ptr<InstrumentState> freshState() {
-  return std::make_unique<InstrumentState>();
-}
-
-// The channel split of the cycle: frames 0..8190 of both channels.
-inline void splitChannels(InstrumentState& state) {
-  for (int k = 0; k <= 8190; ++k) {
-    state.LeftSamples[k] = state.SampleBuffer[2 * k];
-    state.RightSamples[k] = state.SampleBuffer[2 * k + 1];
-  }
+  auto state = std::make_unique<InstrumentState>();
+  prepareRecord(*state);
+  return state;
 }
 
 // One captured buffer: the tone on one channel, the other channel silent, frames 0..4095.
@@ -50,18 +47,14 @@ inline void captureSilence(InstrumentState& state) {
   splitChannels(state);
 }
 
-// Trigger thresholds of the selected channel, with extremes seeded at 0 and trig level in percent.
+// Trigger thresholds of the selected channel by the cycle's own steps, with the extremes
+// starting from 0 (no earlier buffer) and the trig level in percent.
 inline void setTriggerThresholds(InstrumentState& state, double trigLevel) {
-  const int32_t* x = state.RightChannel == 0 ? state.LeftSamples : state.RightSamples;
-  int32_t high = 0;
-  int32_t low = 0;
-  for (int i = 1; i <= 8190; ++i) {
-    high = std::max(high, x[i]);
-    low = std::min(low, x[i]);
-  }
-  const int32_t half = static_cast<int32_t>(std::nearbyint((high - low) / 2.0));
-  state.UpperThreshold = static_cast<int32_t>(std::nearbyint(trigLevel / 100 * (high - half)));
-  state.LowerThreshold = static_cast<int32_t>(std::nearbyint(trigLevel / 100 * (half - low)));
+  state.SampleMax = 0;
+  state.SampleMin = 0;
+  state.TrigLevel = trigLevel;
+  findExtremes(state);
+  computeThresholds(state);
 }
 
 }  // namespace captured_tone

@@ -178,15 +178,6 @@ TEST_F(FrequencyAverage, AveFrPressedAtTheYieldPointStartsACleanAverage) {
   }
 }
 
-TEST_F(FrequencyAverage, SmoothCountGrowsBeforeTheYieldPoint) {
-  state->SmoothCount = 4;
-  cycle(1000);
-  EXPECT_EQ(state->SmoothCount, 5);
-  panel.atYield[panel.yieldCount + 1] = [&] { state->SmoothCount = 0; };  // SMOOTH pressed
-  cycle(1000);
-  EXPECT_EQ(state->SmoothCount, 0);
-}
-
 TEST_F(FrequencyAverage, EndOfProgramAtTheYieldPointStopsTheStep) {
   cycles(3, 1000);
   const double sum = state->FreqSum;

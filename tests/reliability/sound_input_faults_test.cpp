@@ -16,6 +16,7 @@
 
 #include "audio/capture_engine.h"
 #include "audio/capture_restart.h"
+#include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "counter/counter_keys.h"
 #include "support/fake_audio_input.h"
@@ -57,8 +58,7 @@ class SoundInputFaults : public ::testing::Test {
   void SetUp() override {
     fft->InitFFT();
     BuildWindowTable(*state);
-    state->LevelPkpk = 1;
-    state->SplitLength = 16384;
+    prepareRecord(*state);
     panel.texts[PanelElement::Text2] = "30";
     panel.texts[PanelElement::Text3] = "2";
   }

@@ -1,5 +1,6 @@
-// The front panel as it is created: the window, every hot spot and display element at its
-// rectangle, the look and initial content of the display table, the edit boxes' tab order.
+// The front panel as it is created: every widget against the one table it is built from (the
+// keys, the display), the places' invariants (inside the window, inside the display, no two keys
+// overlapping, each hot spot over its key in the faceplate picture), the edit boxes' tab order.
 
 #include <QApplication>
 #include <QFontInfo>
@@ -7,63 +8,37 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "audio/panel_key_table.h"
 #include "tests/ui/panel_fixture.h"
+#include "ui/display_table.h"
+#include "ui/hot_spot.h"
+#include "ui/panel_geometry.h"
 
 namespace {
 
-struct Place {
-  const char* name;
-  QRect rect;
-};
+QRect rectOf(const PanelKeyRow& row) {
+  return {row.x, row.y, row.width, row.height};
+}
 
-// Every hot spot: the 22 keys, the drag strip and the "X".
-const Place kHotSpots[] = {
-    {"Label11", {32, 160, 65, 25}},  {"Label12", {32, 192, 65, 25}},
-    {"Label13", {32, 224, 65, 25}},  {"Label14", {112, 160, 57, 25}},
-    {"Label15", {200, 152, 97, 41}}, {"Label16", {320, 152, 89, 41}},
-    {"Label17", {440, 160, 65, 25}}, {"Label18", {520, 160, 57, 25}},
-    {"Label19", {512, 192, 65, 25}}, {"Label20", {512, 224, 65, 25}},
-    {"Label21", {120, 216, 57, 25}}, {"Label22", {184, 216, 65, 25}},
-    {"Label24", {272, 216, 65, 25}}, {"Label25", {352, 216, 65, 25}},
-    {"Label26", {424, 216, 57, 25}}, {"Label27", {48, 264, 65, 25}},
-    {"Label28", {120, 264, 57, 25}}, {"Label29", {184, 264, 57, 25}},
-    {"Label30", {272, 264, 65, 25}}, {"Label31", {352, 264, 65, 25}},
-    {"Label32", {424, 264, 57, 25}}, {"Label33", {488, 264, 57, 25}},
-    {"Label35", {40, 8, 521, 25}},   {"Label10", {576, 21, 9, 17}},
-};
+const QRect kDisplayWindow(QPoint(kDisplayLeft, kDisplayTop),
+                           QPoint(kDisplayRight - 1, kDisplayBottom - 1));
 
-enum Colour { Amber, Light };
+// The rose-grey face of a key drawn on the faceplate, against the bare metal around it.
+bool isKeyFace(QColor c) {
+  return c.red() - c.green() >= 10 && c.red() - c.blue() >= 8 && c.red() > 150;
+}
 
-struct Element {
-  const char* name;
-  QRect rect;
-  int pixelSize;
-  bool bold;
-  Colour colour;
-  Qt::Alignment horizontal;
-  const char* text;
-  bool visible;
-};
-
-const Element kDisplay[] = {
-    {"Label36", {96, 40, 161, 33}, 32, false, Amber, Qt::AlignHCenter, "0.0", true},
-    {"Label1", {256, 48, 41, 17}, 16, true, Light, Qt::AlignHCenter, "Hz", true},
-    {"Label37", {360, 40, 153, 33}, 32, false, Amber, Qt::AlignHCenter, "0.0", true},
-    {"Label23", {512, 48, 33, 17}, 16, true, Light, Qt::AlignHCenter, "V", true},
-    {"Label38", {88, 82, 65, 17}, 11, false, Light, Qt::AlignLeft, "Trig level", true},
-    {"Label39", {472, 82, 49, 17}, 11, false, Light, Qt::AlignRight, "Ave count", true},
-    {"Label5", {72, 104, 57, 17}, 11, false, Light, Qt::AlignLeft, "Traditional", true},
-    {"Label9", {144, 104, 25, 17}, 11, false, Light, Qt::AlignLeft, "Set", false},
-    {"Label7", {184, 104, 33, 17}, 11, false, Light, Qt::AlignLeft, "pkpk", true},
-    {"Label34", {240, 104, 41, 17}, 11, false, Light, Qt::AlignLeft, "Ave Fr", false},
-    {"Label6", {344, 104, 25, 17}, 11, false, Light, Qt::AlignLeft, "Lock", false},
-    {"Label8", {400, 104, 41, 17}, 11, false, Light, Qt::AlignLeft, "Smooth", false},
-    {"Label4", {464, 104, 33, 17}, 11, false, Light, Qt::AlignLeft, "Left", true},
-    {"Label3", {520, 104, 25, 17}, 11, false, Light, Qt::AlignLeft, "LOG", false},
-};
-
-QColor colourOf(Colour c) {
-  return c == Amber ? QColor(255, 192, 128) : QColor(255, 224, 192);
+// The share of key-face pixels along the left and right inner edges of a rectangle, 4 pixels in
+// (clear of the centred legend).
+double keyFaceShare(const QImage& picture, QRect r) {
+  int face = 0, all = 0;
+  for (int y = r.top() + 4; y <= r.bottom() - 4; ++y) {
+    for (const int x : {r.left() + 4, r.right() - 4}) {
+      face += isKeyFace(picture.pixelColor(x, y)) ? 1 : 0;
+      ++all;
+    }
+  }
+  return all == 0 ? 0 : static_cast<double>(face) / all;
 }
 
 }  // namespace
@@ -86,18 +61,46 @@ TEST_F(PanelTest, FaceplateAndIconAreCompiledIn) {
   EXPECT_EQ(QImage(QStringLiteral(":/icon.png")).size(), QSize(32, 32));
 }
 
-TEST_F(PanelTest, EveryHotSpotLiesAtItsRectangleAndShowsNothingButTheX) {
-  for (const Place& place : kHotSpots) {
-    SCOPED_TRACE(place.name);
-    QWidget* spot = child(place.name);
+TEST_F(PanelTest, EveryKeyOfTheTableIsAHotSpotAtItsRowShowingNothingButTheX) {
+  for (const PanelKeyRow& row : kPanelKeyTable) {
+    SCOPED_TRACE(std::string(row.controlName));
+    auto* spot = child<HotSpot>(std::string(row.controlName).c_str());
     ASSERT_NE(spot, nullptr);
-    EXPECT_EQ(spot->geometry(), place.rect);
+    EXPECT_EQ(spot->geometry(), rectOf(row));
     EXPECT_FALSE(spot->isHidden());
-    const auto* label = qobject_cast<QLabel*>(spot);
-    if (label != nullptr && QByteArray(place.name) != "Label10") {
-      EXPECT_TRUE(label->text().isEmpty());
-      EXPECT_FALSE(label->autoFillBackground());
+    if (row.key != PanelKey::Exit) {
+      EXPECT_TRUE(spot->text().isEmpty());
+      EXPECT_FALSE(spot->autoFillBackground());
     }
+  }
+  EXPECT_EQ(child("Label35")->geometry(),
+            QRect(kTitleStripX, kTitleStripY, kTitleStripWidth, kTitleStripHeight));
+}
+
+TEST(PanelKeyPlaces, KeysLieInsideThePanelApartAndOutsideTheDisplay) {
+  const QRect panelArea(0, 0, kPanelWidth, kPanelHeight);
+  for (const PanelKeyRow& row : kPanelKeyTable) {
+    SCOPED_TRACE(std::string(row.controlName));
+    EXPECT_TRUE(panelArea.contains(rectOf(row)));
+    EXPECT_FALSE(rectOf(row).intersects(kDisplayWindow));
+    for (const PanelKeyRow& other : kPanelKeyTable) {
+      if (&other == &row) continue;
+      EXPECT_FALSE(rectOf(row).intersects(rectOf(other))) << other.controlName;
+    }
+  }
+}
+
+TEST_F(PanelTest, EveryDrawnKeysHotSpotLiesOverItsKeyInTheFaceplate) {
+  const QImage faceplate = QImage(QStringLiteral(":/faceplate.jpg"));
+  ASSERT_FALSE(faceplate.isNull());
+  for (const PanelKeyRow& row : kPanelKeyTable) {
+    if (!row.drawn) continue;
+    SCOPED_TRACE(std::string(row.controlName));
+    EXPECT_GT(keyFaceShare(faceplate, rectOf(row)), 0.9);
+    // Five pixels beside the key lies the metal (or the gap to the next key).
+    const int middle = row.y + row.height / 2;
+    EXPECT_FALSE(isKeyFace(faceplate.pixelColor(row.x - 5, middle)));
+    EXPECT_FALSE(isKeyFace(faceplate.pixelColor(row.x + row.width + 4, middle)));
   }
 }
 
@@ -113,21 +116,36 @@ TEST_F(PanelTest, TheXIsBoldTextOnTheMetalsColour) {
             QApplication::palette().color(QPalette::ButtonText));
 }
 
-TEST_F(PanelTest, DisplayElementsHaveTheirPlaceLookAndInitialContent) {
-  for (const Element& e : kDisplay) {
-    SCOPED_TRACE(e.name);
-    auto* label = child<QLabel>(e.name);
+TEST_F(PanelTest, DisplayElementsLieInTheDisplayWindowAsTheirRowsSay) {
+  for (const DisplayPlace& place : kDisplayTable) {
+    SCOPED_TRACE(std::string(place.controlName));
+    auto* label = child<QLabel>(std::string(place.controlName).c_str());
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->geometry(), e.rect);
-    EXPECT_EQ(label->font().pixelSize(), e.pixelSize);
-    EXPECT_EQ(label->font().bold(), e.bold);
-    EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, e.horizontal);
-    EXPECT_EQ(label->text(), e.text);
-    EXPECT_EQ(!label->isHidden(), e.visible);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), colourOf(e.colour));
+    EXPECT_EQ(label->geometry(), QRect(place.x, place.y, place.width, place.height));
+    EXPECT_TRUE(kDisplayWindow.contains(label->geometry()));
+    EXPECT_EQ(label->text(),
+              QString::fromUtf8(place.text.data(), static_cast<qsizetype>(place.text.size())));
+    EXPECT_EQ(!label->isHidden(), place.visible);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText),
+              place.amber ? QColor(255, 192, 128) : QColor(255, 224, 192));
     EXPECT_TRUE(label->autoFillBackground());
     EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::black));
   }
+  for (const EditBoxPlace& box : kEditBoxTable) {
+    EXPECT_TRUE(kDisplayWindow.contains(
+        child(std::string(panelElementName(box.element)).c_str())->geometry()));
+  }
+}
+
+TEST_F(PanelTest, ReadoutsAreLargeAndTheUnitsBold) {
+  for (const char* name : {"Label36", "Label37"}) {
+    EXPECT_EQ(child(name)->font().pixelSize(), 32) << name;
+  }
+  for (const char* name : {"Label1", "Label23"}) {
+    EXPECT_EQ(child(name)->font().pixelSize(), 16) << name;
+    EXPECT_TRUE(child(name)->font().bold()) << name;
+  }
+  EXPECT_EQ(child("Label5")->font().pixelSize(), 11);
 }
 
 TEST_F(PanelTest, PanelFontsAreDrawnWithLiberationSans) {

@@ -37,22 +37,22 @@ bool isMetal(QColor c) {
 }  // namespace
 
 TEST_F(PanelTest, AfterStartupThePanelShowsTheFaceplateAndTheSavedReadouts) {
-  // A settings file as EXIT leaves it after measuring a 1 kHz tone of 0.707 V RMS.
+  // A settings file as EXIT leaves it after measuring the demo's tone, 1000 Hz at half scale,
+  // in FFT mode: 1001.3 Hz and 682.0 mV peak to peak, as qx7150-measure reads the same tone.
   {
     auto saved = std::make_unique<InstrumentState>();
-    saved->AveFreqOn = 1;
     saved->AveCount = 30;
-    saved->FreqText.assign("1000.1");
-    saved->LevelText.assign("707.1");
+    saved->FreqText.assign("1001.3");
+    saved->LevelText.assign("682.0");
     saved->TrigLevel = 2;
-    saved->LevelRms = 1;
+    saved->LevelPkpk = 1;
     saved->MilliVolts = 1;
     saveSettings(*saved, settingsPath);
   }
   ASSERT_TRUE(runStartupSequence(*state, services, StartupSteps{[] { return true; }, {}, {}},
                                  settingsPath));
   showPanel();
-  EXPECT_EQ(child<QLabel>("Label36")->text(), "1000.1");
+  EXPECT_EQ(child<QLabel>("Label36")->text(), "1001.3");
   EXPECT_EQ(child<QLabel>("Label23")->text(), "mV");
 
   // No text cursor in the picture.

@@ -19,9 +19,9 @@ class LevelReadout : public ::testing::Test {
 
   void SetUp() override { state->AveCount = 30; }
 
-  // One cycle's level step: the averaging step counts the reading first, as the cycle does.
+  // One cycle's level step, its reading counted first as the cycle counts it.
   std::string readout(double volts) {
-    state->SmoothCount += 1;
+    countSmoothedReading(*state);
     state->LevelValue = volts;
     composeLevelReadout(*state, panel);
     EXPECT_EQ(state->LevelText.view(), panel.shown(E::Label37));
@@ -53,8 +53,9 @@ TEST_F(LevelReadout, VoltsFromOneVoltUpMillivoltsBelow) {
 TEST_F(LevelReadout, DecibelsAgainstOneVolt) {
   state->DbvUnits = 1;
   const UnitCase cases[] = {
-      {0.1, "-20.00", "dBV"}, {0.01, "-40.00", "dBV"}, {2.0, "6.02", "dBV"}, {0.5, "-6.02", "dBV"},
-      {1.0, ".00", "dBV"},    {0.9, "-.92", "dBV"},    {1.1, ".83", "dBV"},  {10.0, "20.00", "dBV"},
+      {0.1, "-20.00", "dBV"}, {0.01, "-40.00", "dBV"}, {2.0, "6.02", "dBV"},
+      {0.5, "-6.02", "dBV"},  {1.0, ".00", "dBV"},     {0.9995, "-.00", "dBV"},
+      {0.9, "-.92", "dBV"},   {1.1, ".83", "dBV"},     {10.0, "20.00", "dBV"},
   };
   for (const UnitCase& c : cases) {
     EXPECT_EQ(readout(c.volts), c.text) << c.volts;
@@ -173,7 +174,7 @@ TEST_F(LevelReadout, SmoothingRestartedAfterTheCountShowsNoReadingThenStartsClea
   readout(1.0);
   readout(1.0);
   // A units key at the yield point before the level step: this cycle has nothing counted.
-  state->SmoothCount += 1;
+  countSmoothedReading(*state);
   pressVoltsKey(*state, panel);
   state->LevelValue = 5.0;
   composeLevelReadout(*state, panel);

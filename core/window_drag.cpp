@@ -1,4 +1,4 @@
-#include "ui/window_drag.h"
+#include "core/window_drag.h"
 
 #include "core/number_rules.h"
 

@@ -1,6 +1,6 @@
 // A file dialog's filter, from the instrument's form to Qt's.
 
-#include "ui/file_filter.h"
+#include "core/file_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/file_filter.h"
+#include "core/file_filter.h"
 
 #include <vector>
 

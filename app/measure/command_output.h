@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "app/measure/measuring_instrument.h"
+
+// What qx7150-measure prints: a problem as one line on the standard error, the readings on the
+// standard output.
+
+// "qx7150-measure: " and the message, as one line.
+void printProblem(std::FILE* err, std::string_view message);
+
+// The reading of cycle `cycle` (0 the first), with the data log's header line before the first
+// when `header` is set.
+void printReading(std::FILE* out, const MeasuringInstrument& instrument, int64_t cycle,
+                  bool header);
