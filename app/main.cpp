@@ -8,6 +8,8 @@
 
 #include "audio/capture_engine.h"
 #include "audio/device_list.h"
+#include "audio/high_resolution_counter.h"
+#include "audio/high_resolution_panel.h"
 #include "audio/measurement_cycle.h"
 #include "audio/qt/qt_audio_input.h"
 #include "core/instrument_state.h"
@@ -17,6 +19,7 @@
 #include "ui/analysis_windows.h"
 #include "ui/front_panel.h"
 #include "ui/help_window.h"
+#include "ui/high_resolution_controls.h"
 #include "ui/qt_window_services.h"
 
 namespace {
@@ -39,13 +42,20 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<InstrumentState>();
   auto fft = std::make_unique<AudioFFT>();
   QtWindowServices services;
+  // Every frame the input delivers also feeds the high-resolution frequency, which shows on the
+  // frequency display, when the operator turns it on, through the cycle's window services. It
+  // outlives the input, which tells it when the input stops.
+  auto hires = std::make_unique<HighResolutionCounter>();
   QtAudioInput input;
   // The spectrum and trend windows take their copies after each cycle has ended.
   MeasurementFeed feed;
+  feed.setHighResolution(hires.get());
   AnalysisWindows analysis(feed, *state);
+  input.setFrameListener(&hires->frameListener());
   CaptureEngine capture(input, *state, *fft, services,
-                        [&feed](InstrumentState& s, AudioFFT& f, WindowServices& w) {
-                          if (!runMeasurementCycle(s, f, w)) return false;
+                        [&hires, &feed](InstrumentState& s, AudioFFT& f, WindowServices& panel) {
+                          HighResolutionPanel display(panel, *hires, s);
+                          if (!runMeasurementCycle(s, f, display)) return false;
                           feed.afterCycle(s);
                           return true;
                         });
@@ -60,7 +70,9 @@ int main(int argc, char** argv) {
       .initFft = [&fft] { fft->InitFFT(); },
       .buildWindowTable = [&state] { BuildWindowTable(*state); },
   };
+  HighResolutionControls hiresControls(panel, *hires, *state, services, input);
   if (!runStartupSequence(*state, services, steps, settingsPath)) return 0;
+  hiresControls.applySettings();
 
   panel.show();
   panel.activateWindow();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/frame_tap.h"
 #include "core/instrument_state.h"
 
 // Told by an AudioInput what became of the buffer it holds. Calls arrive from the event loop
@@ -31,6 +32,10 @@ class AudioInput {
 
   // Who hears of filled buffers and failures; nullptr for no one.
   virtual void setListener(AudioInputListener* listener) = 0;
+
+  // Who hears of every delivered frame, also those no buffer takes; nullptr for no one. An
+  // input that cannot tell keeps nobody informed.
+  virtual void setFrameListener(AudioFrameListener* /*listener*/) {}
 
   // Opens device `index` with `format` (16-bit stereo PCM at 44100 or 11025 samples/s) and
   // starts it. False when it does not open; nothing is then open.

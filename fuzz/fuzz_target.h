@@ -107,6 +107,7 @@ void fuzzSettingsFile(FuzzInput input);
 void fuzzNumberRules(FuzzInput input);
 void fuzzSoundFile(FuzzInput input);
 void fuzzAddedSettingsFile(FuzzInput input);
+void fuzzHighResolution(FuzzInput input);
 
 // The libFuzzer entry of a target file.
 #ifdef TAVIK_LIBFUZZER

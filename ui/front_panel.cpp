@@ -16,6 +16,7 @@
 #include "datalog/data_log.h"
 #include "ui/display_table.h"
 #include "ui/drag_strip.h"
+#include "ui/fitting_label.h"
 #include "ui/hot_spot.h"
 #include "ui/panel_geometry.h"
 
@@ -119,7 +120,8 @@ TavikCounter::TavikCounter(InstrumentState& state, QtWindowServices& services,
 
 void TavikCounter::buildDisplay() {
   for (const DisplayPlace& place : kDisplayTable) {
-    auto* label = new QLabel(this);
+    // The frequency display shows long high-resolution readings too: its font fits the text.
+    auto* label = place.controlName == "Label36" ? new FittingLabel(this) : new QLabel(this);
     label->setObjectName(qs(place.controlName));
     label->setGeometry(place.x, place.y, place.width, place.height);
     label->setTextFormat(Qt::PlainText);

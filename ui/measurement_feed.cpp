@@ -1,6 +1,7 @@
 #include "ui/measurement_feed.h"
 
 #include <chrono>
+#include <limits>
 #include <utility>
 
 #include "audio/wave_format.h"
@@ -27,7 +28,11 @@ void MeasurementFeed::afterCycle(const InstrumentState& state) {
     ++spectrumSequence_;
   }
   if (trend_) {
-    trend_->add(cycleTrendReading(state, clock_() - trendStart_));
+    TrendReading reading = cycleTrendReading(state, clock_() - trendStart_);
+    if (hires_ != nullptr && hires_->on()) {
+      reading.hertz = hires_->hertz().value_or(std::numeric_limits<double>::quiet_NaN());
+    }
+    trend_->add(reading);
     ++trendSequence_;
   }
 }

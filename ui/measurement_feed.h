@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "audio/high_resolution_counter.h"
 #include "core/fixed_text.h"
 #include "core/instrument_state.h"
 #include "datalog/trend_ring.h"
@@ -25,6 +26,8 @@ class MeasurementFeed {
   static double steadySeconds();
 
   void afterCycle(const InstrumentState& state);
+  // While `counter` is on, the trend's frequency is its reading rather than the counter's.
+  void setHighResolution(const HighResolutionCounter* counter) { hires_ = counter; }
 
   void setSpectrumWanted(bool wanted) { spectrumWanted_ = wanted; }
   // Counts the buffers copied; a window compares it with the last one it drew.
@@ -47,5 +50,6 @@ class MeasurementFeed {
   std::unique_ptr<TrendRing> trend_;
   uint64_t trendSequence_ = 0;
   Clock clock_;
+  const HighResolutionCounter* hires_ = nullptr;
   double trendStart_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "app/measure/command_output.h"
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/sound_file_reader.h"
+#include "app/measure/timebase_calibration.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
   while (!options.cycles || cycles < *options.cycles) {
     if (reader.readFrames(frames) < kBufferFrames) break;
     instrument->measure(frames);
-    printReading(out, *instrument, cycles, options.header);
+    if (!options.calibrateHertz) printReading(out, *instrument, cycles, options.header);
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on
   }
@@ -56,6 +57,9 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
     return fail(err, kExitUnreadable,
                 "the file holds less than one buffer of 4096 frames; nothing measured: " +
                     options.inputPath);
+  }
+  if (options.calibrateHertz) {
+    return reportClockError(instrument->highResolution(), *options.calibrateHertz, out, err);
   }
   if (std::fflush(out) != 0 || std::ferror(out)) {
     return fail(err, kExitUnreadable, "the readings could not be written");

@@ -1,12 +1,14 @@
 #include "app/measure/live_measurement.h"
 
 #include <QCoreApplication>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/measure/command_output.h"
 #include "app/measure/measuring_instrument.h"
+#include "app/measure/timebase_calibration.h"
 #include "audio/device_list.h"
 #include "audio/wave_format.h"
 
@@ -22,8 +24,10 @@ class LiveMeasurement : private AudioInputListener {
     const uint32_t rate = instrument_.sampleRate();
     const WaveFormatRecord format = stereoWaveFormat(rate);
     input_.setListener(this);
+    input_.setFrameListener(&instrument_.hiresFrameListener());
     if (!input_.open(options_.device, format)) {
       input_.setListener(nullptr);
+      input_.setFrameListener(nullptr);
       printProblem(err_, "input device " + std::to_string(options_.device) + " did not open at " +
                              std::to_string(rate) + " samples/s");
       return kExitUnreadable;
@@ -34,6 +38,10 @@ class LiveMeasurement : private AudioInputListener {
     input_.reset();
     input_.close();
     input_.setListener(nullptr);
+    input_.setFrameListener(nullptr);
+    if (status == kExitMeasured && options_.calibrateHertz) {
+      return reportClockError(instrument_.highResolution(), *options_.calibrateHertz, out_, err_);
+    }
     return status;
   }
 
@@ -47,15 +55,23 @@ class LiveMeasurement : private AudioInputListener {
   void bufferFilled() override {
     if ((instrument_.state().WaveHeader.flags & kWaveHeaderDone) == 0 || finished_) return;
     instrument_.measureSampleBuffer();
-    printReading(out_, instrument_, cycles_, options_.header);
+    if (!options_.calibrateHertz) printReading(out_, instrument_, cycles_, options_.header);
     ++cycles_;
     if (std::fflush(out_) != 0) {
       finish(kExitUnreadable, "the readings could not be written");
-    } else if (options_.cycles && cycles_ >= *options_.cycles) {
+    } else if (cycles_ >= cycleLimit()) {
       finish(kExitMeasured, {});
     } else {
       handOver();
     }
+  }
+
+  // The cycles asked for; a calibration without a count measures for one gate and a second.
+  int64_t cycleLimit() const {
+    if (options_.cycles) return *options_.cycles;
+    if (!options_.calibrateHertz) return INT64_MAX;
+    const double seconds = options_.gateSeconds + 1;
+    return static_cast<int64_t>(seconds * instrument_.sampleRate() / kBufferFrames) + 1;
   }
 
   void inputFailed(std::string_view reason) override {

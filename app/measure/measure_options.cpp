@@ -8,7 +8,9 @@
 #include <map>
 #include <utility>
 
+#include "audio/high_resolution_counter.h"
 #include "core/instrument_state.h"
+#include "counter/timebase_correction.h"
 
 namespace {
 
@@ -125,6 +127,34 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.spectrumPath = std::string(v);
          return {};
        }},
+      {"--gate",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto seconds = wholeReal(v);
+         if (!seconds || !isHighResolutionGate(*seconds)) {
+           return badNumber("--gate", v, "a gate of 0.1, 1 or 10 seconds");
+         }
+         o.gateSeconds = *seconds;
+         o.gateGiven = true;
+         return {};
+       }},
+      {"--timebase-ppm",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto ppm = wholeReal(v);
+         if (!ppm || std::abs(*ppm) > kLargestClockErrorPpm) {
+           return badNumber("--timebase-ppm", v, "a clock error of -1000..1000 ppm");
+         }
+         o.timebasePpm = *ppm;
+         return {};
+       }},
+      {"--calibrate-timebase",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto hertz = wholeReal(v);
+         if (!hertz || *hertz <= 0) {
+           return badNumber("--calibrate-timebase", v, "a true frequency above 0 Hz");
+         }
+         o.calibrateHertz = *hertz;
+         return {};
+       }},
       {"--device",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          const auto n = wholeInteger(v);
@@ -148,6 +178,7 @@ const std::map<std::string_view, FlagOption>& flagOptions() {
       {"--smooth", [](MeasureOptions& o) { o.smooth = true; }},
       {"--no-header", [](MeasureOptions& o) { o.header = false; }},
       {"--thd", [](MeasureOptions& o) { o.thd = true; }},
+      {"--hires", [](MeasureOptions& o) { o.hires = true; }},
   };
   return table;
 }
@@ -219,6 +250,16 @@ std::string readOption(Reading& reading, std::span<const std::string_view> args,
   return valued->second(reading.options, value);
 }
 
+// The high-resolution options that only go with --hires (or the calibration); empty when the
+// options agree.
+std::string highResolutionProblem(const MeasureOptions& options) {
+  if (options.gateGiven && !options.hires && !options.calibrateHertz) {
+    return "--gate goes with --hires or --calibrate-timebase";
+  }
+  if (options.timebasePpm != 0 && !options.hires) return "--timebase-ppm goes with --hires";
+  return {};
+}
+
 // What the command does once every argument is read: information before a measurement, a
 // device or a file but never both.
 ParsedOptions finalAction(Reading& reading) {
@@ -226,6 +267,9 @@ ParsedOptions finalAction(Reading& reading) {
   if (reading.information) {
     options.action = *reading.information;
     return ParsedOptions{options, {}};
+  }
+  if (const std::string problem = highResolutionProblem(options); !problem.empty()) {
+    return failure(problem);
   }
   if (reading.deviceGiven) {
     if (reading.input) return failure("give either a sound file or --device, not both");
@@ -288,6 +332,16 @@ Options (each one is the front panel's key or box of the same name):
   --plot FILE                draw frequency and level against time to FILE (.png or .svg)
   --spectrum FILE            draw the spectrum averaged over the input, with its distortion
                              readings, to FILE (.png or .svg)
+         return {};
+       }},
+  --hires                    the high-resolution frequency (or period) in the frequency
+                             column, with 7, 8 or 9 significant digits for the gate
+  --gate 0.1|1|10            the high-resolution gate in seconds (default 1)
+  --timebase-ppm P           correct high-resolution readings for a sound-card clock P ppm
+                             fast (-1000..1000; negative: slow)
+  --calibrate-timebase F     measure the input as a reference of true frequency F Hz and
+                             print the clock's error instead of readings ("clock error
+                             +50.00 ppm"; exit status 1 when the input holds no tone)
   --device N                 measure sound-card input N instead of a file
   --cycles N                 stop after N cycles (default: the whole file, or until stopped)
   --list-devices             list the sound-card inputs with their numbers

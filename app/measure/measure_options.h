@@ -41,6 +41,15 @@ struct MeasureOptions {
   bool thd = false;          // the distortion readings as extra columns
   std::string plotPath;      // frequency and level against time, as PNG or SVG
   std::string spectrumPath;  // the average spectrum with its distortion readings
+
+  // The high-resolution frequency in the frequency column, over a gate of this many seconds.
+  bool hires = false;
+  double gateSeconds = 1;
+  bool gateGiven = false;
+  double timebasePpm = 0;  // the sound card's known clock error
+  // Measure the clock error against a reference of this true frequency instead of printing
+  // readings.
+  std::optional<double> calibrateHertz;
 };
 
 // The options, or the one line that tells what is wrong with the command line.

@@ -72,6 +72,9 @@ MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options, CycleAna
   BuildWindowTable(*state_);
   panel_.setText(kAveCountBox, kFactoryAveCountText);
   applyOptions(options, *state_, panel_);
+  hires_->setOn(options.hires || options.calibrateHertz.has_value());
+  hires_->setGateSeconds(options.gateSeconds);
+  hires_->setClockErrorPpm(options.timebasePpm);
 }
 
 uint32_t MeasuringInstrument::sampleRate() const {
@@ -80,12 +83,17 @@ uint32_t MeasuringInstrument::sampleRate() const {
 
 void MeasuringInstrument::measure(std::span<const int16_t, kBufferSamples> frames) {
   std::copy(frames.begin(), frames.end(), state_->SampleBuffer);
+  AudioFrameListener& tap = hires_->frameListener();
+  if (nextFrame_ == 0) tap.deliveryStarted(sampleRate());
+  tap.framesDelivered(nextFrame_, frames);
+  nextFrame_ += kBufferFrames;
   measureSampleBuffer();
 }
 
 void MeasuringInstrument::measureSampleBuffer() {
-  // The silent panel never ends the program, so every cycle runs to its end.
-  runMeasurementCycle(*state_, *fft_, panel_);
+  // The silent panel never ends the program, so every cycle runs to its end. With high
+  // resolution off, the panel below passes every text through unchanged.
+  runMeasurementCycle(*state_, *fft_, hiresPanel_);
   if (analysis_ != nullptr) analysis_->afterCycle(*state_, sampleRate());
 }
 

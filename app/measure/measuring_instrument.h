@@ -8,6 +8,7 @@
 #include "app/measure/cycle_analysis.h"
 #include "app/measure/measure_options.h"
 #include "app/measure/silent_window_services.h"
+#include "audio/high_resolution_panel.h"
 #include "core/instrument_state.h"
 #include "counter/audio_fft.h"
 
@@ -22,10 +23,16 @@ class MeasuringInstrument {
   // The sample rate the instrument measures at in the chosen mode: 44100, or 11025 in LF.
   uint32_t sampleRate() const;
 
-  // Runs one measurement cycle on 4096 frames, left and right interleaved.
+  // Runs one measurement cycle on 4096 frames, left and right interleaved, the frames that
+  // follow the last ones measured (they also go to the high-resolution counter).
   void measure(std::span<const int16_t, kBufferSamples> frames);
-  // Runs one measurement cycle on what SampleBuffer already holds (the live input).
+  // Runs one measurement cycle on what SampleBuffer already holds (the live input, whose every
+  // frame reaches the high-resolution counter through hiresFrameListener()).
   void measureSampleBuffer();
+
+  // The high-resolution counter, on with --hires or --calibrate-timebase.
+  HighResolutionCounter& highResolution() { return *hires_; }
+  AudioFrameListener& hiresFrameListener() { return hires_->frameListener(); }
 
   // The cycle's line: FreqText, ", ", LevelText, ", ", the buffer's start in seconds with three
   // decimals.
@@ -40,4 +47,7 @@ class MeasuringInstrument {
   std::unique_ptr<AudioFFT> fft_ = std::make_unique<AudioFFT>();
   SilentWindowServices panel_;
   CycleAnalysis* analysis_;
+  std::unique_ptr<HighResolutionCounter> hires_ = std::make_unique<HighResolutionCounter>();
+  HighResolutionPanel hiresPanel_{panel_, *hires_, *state_};
+  uint64_t nextFrame_ = 0;  // the index of the next frame measure() is given
 };

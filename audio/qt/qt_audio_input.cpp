@@ -71,6 +71,11 @@ void QtAudioInput::setListener(AudioInputListener* listener) {
   listener_ = listener;
 }
 
+void QtAudioInput::setFrameListener(AudioFrameListener* listener) {
+  stopTap();
+  frameListener_ = listener;
+}
+
 bool QtAudioInput::open(int index, const WaveFormatRecord& format) {
   close();
   if (format.formatTag != 1 || format.channels != 2 || format.bitsPerSample != 16) return false;
@@ -96,6 +101,10 @@ bool QtAudioInput::open(int index, const WaveFormatRecord& format) {
   }
   deviceId_ = device.id();
   samplesPerSec_ = format.samplesPerSec;
+  tapIndex_ = 0;
+  tapCarried_ = 0;
+  tapRunning_ = true;
+  if (frameListener_ != nullptr) frameListener_->deliveryStarted(samplesPerSec_);
   firstBuffer_ = true;
   failureReported_ = false;
   return true;
@@ -117,6 +126,7 @@ void QtAudioInput::addBuffer(WaveHeaderRecord& header) {
 }
 
 void QtAudioInput::reset() {
+  stopTap();
   ++generation_;
   header_ = nullptr;
   watchdog_.stop();
@@ -129,6 +139,7 @@ void QtAudioInput::close() {
 }
 
 void QtAudioInput::releaseSource() {
+  stopTap();
   watchdog_.stop();
   header_ = nullptr;
   if (source_ != nullptr) {
@@ -142,7 +153,47 @@ void QtAudioInput::releaseSource() {
   deviceId_.clear();
 }
 
+void QtAudioInput::stopTap() {
+  if (tapRunning_ && frameListener_ != nullptr) frameListener_->deliveryStopped();
+  tapRunning_ = false;
+}
+
+// Every delivered frame to the frame listener, in whole frames, whatever the buffer takes.
+void QtAudioInput::tapFrames(const char* data, int64_t length) {
+  if (!tapRunning_ || frameListener_ == nullptr) return;
+  while (length > 0) {
+    int64_t bytes = 0;
+    if (tapCarried_ > 0) {  // complete the frame begun by the last delivery
+      const auto take = std::min<int64_t>(length, kBytesPerFrame - tapCarried_);
+      std::memcpy(tapCarry_.data() + tapCarried_, data, static_cast<size_t>(take));
+      tapCarried_ += static_cast<int>(take);
+      data += take;
+      length -= take;
+      if (tapCarried_ < static_cast<int>(kBytesPerFrame)) return;
+      std::memcpy(tapSamples_.data(), tapCarry_.data(), kBytesPerFrame);
+      bytes = kBytesPerFrame;
+      tapCarried_ = 0;
+    } else {
+      const int64_t room = static_cast<int64_t>(tapSamples_.size() * sizeof(int16_t));
+      bytes = std::min(length, room) / kBytesPerFrame * kBytesPerFrame;
+      if (bytes == 0) {  // less than a frame left: keep it for the next delivery
+        std::memcpy(tapCarry_.data(), data, static_cast<size_t>(length));
+        tapCarried_ = static_cast<int>(length);
+        return;
+      }
+      std::memcpy(tapSamples_.data(), data, static_cast<size_t>(bytes));
+      data += bytes;
+      length -= bytes;
+    }
+    const auto frames = static_cast<uint64_t>(bytes / kBytesPerFrame);
+    frameListener_->framesDelivered(
+        tapIndex_, std::span<const int16_t>(tapSamples_.data(), static_cast<size_t>(frames * 2)));
+    tapIndex_ += frames;
+  }
+}
+
 void QtAudioInput::takeFrames(const char* data, int64_t length) {
+  tapFrames(data, length);
   if (header_ == nullptr || length <= 0) return;  // no buffer handed over: the sound is lost
   WaveHeaderRecord& header = *header_;
   const uint32_t room = header.bufferLength - filledBytes_;
@@ -169,6 +220,7 @@ void QtAudioInput::takeFrames(const char* data, int64_t length) {
 void QtAudioInput::reportFailure(const QString& reason) {
   if (source_ == nullptr || failureReported_) return;
   failureReported_ = true;
+  stopTap();
   header_ = nullptr;
   watchdog_.stop();
   const uint64_t generation = generation_;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 
 #include "audio/audio_input.h"
@@ -35,6 +36,7 @@ class QtAudioInput : public QObject, public AudioInput {
   int deviceCount() override;
   std::optional<std::string> deviceName(int index) override;
   void setListener(AudioInputListener* listener) override;
+  void setFrameListener(AudioFrameListener* listener) override;
   bool open(int index, const WaveFormatRecord& format) override;
   void addBuffer(WaveHeaderRecord& header) override;
   void reset() override;
@@ -44,6 +46,8 @@ class QtAudioInput : public QObject, public AudioInput {
   class FrameSink;
 
   void takeFrames(const char* data, int64_t length);
+  void tapFrames(const char* data, int64_t length);
+  void stopTap();
   void reportFailure(const QString& reason);
   void onSourceStateChanged(QAudio::State state);
   void onDevicesChanged();
@@ -53,6 +57,14 @@ class QtAudioInput : public QObject, public AudioInput {
 
   QMediaDevices devices_;
   AudioInputListener* listener_ = nullptr;
+  AudioFrameListener* frameListener_ = nullptr;
+  // Frames delivered since the device opened, and the bytes of a frame split between two
+  // deliveries.
+  uint64_t tapIndex_ = 0;
+  std::array<char, 4> tapCarry_{};
+  int tapCarried_ = 0;
+  bool tapRunning_ = false;
+  std::array<int16_t, 2048> tapSamples_{};
   QAudioSource* source_ = nullptr;
   FrameSink* sink_ = nullptr;
   QByteArray deviceId_;

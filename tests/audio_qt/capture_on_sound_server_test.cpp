@@ -21,6 +21,7 @@
 #include "audio/capture_engine.h"
 #include "audio/capture_restart.h"
 #include "audio/device_list.h"
+#include "audio/high_resolution_counter.h"
 #include "audio/qt/qt_audio_input.h"
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
@@ -155,6 +156,32 @@ TEST_F(SoundServerCapture, ALogOfFiveSecondsHoldsALineEverySecond) {
   EXPECT_GE(lines, 4) << bytes;
   EXPECT_LE(lines, 6) << bytes;
   EXPECT_TRUE(panel.messages.empty());
+}
+
+// Every frame the sound card delivers reaches the high-resolution counter's ring without a gap
+// while capture runs, and it reads the tone that the sound server's clock made.
+TEST_F(SoundServerCapture, EveryDeliveredFrameReachesTheHighResolutionCounter) {
+  HighResolutionCounter hires;
+  hires.setOn(true);
+  input.setFrameListener(&hires.frameListener());
+  engine.startCapture();
+  ASSERT_TRUE(runEventLoopUntil([&] { return hires.ring().endIndex() > 0; }, 3000));
+  const uint64_t gaps = hires.ring().gapCount();
+  const uint64_t runStart = hires.ring().runStart();
+  QElapsedTimer clock;
+  clock.start();
+  runEventLoopUntil([] { return false; }, 2500);
+  const double seconds = clock.elapsed() / 1000.0;
+  hires.update(*state);
+  engine.stopCapture();
+
+  EXPECT_EQ(hires.ring().gapCount(), gaps + 1) << "no gap but the stop";
+  EXPECT_EQ(hires.ring().runStart(), hires.ring().endIndex());
+  const double frames = static_cast<double>(hires.ring().endIndex() - runStart);
+  EXPECT_NEAR(frames / 44100, seconds, 0.3) << "frames in the ring over " << seconds << " s";
+  ASSERT_TRUE(hires.uncorrectedHertz());
+  EXPECT_NEAR(*hires.uncorrectedHertz(), 1000, 1e-3);
+  input.setFrameListener(nullptr);
 }
 
 }  // namespace

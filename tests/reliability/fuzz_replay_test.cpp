@@ -25,10 +25,9 @@ void PrintTo(const FuzzTarget& target, std::ostream* out) {
 }
 
 constexpr FuzzTarget kTargets[] = {
-    {"settings_file", fuzzSettingsFile},
-    {"number_rules", fuzzNumberRules},
-    {"sound_file", fuzzSoundFile},
-    {"added_settings_file", fuzzAddedSettingsFile},
+    {"settings_file", fuzzSettingsFile},     {"number_rules", fuzzNumberRules},
+    {"sound_file", fuzzSoundFile},           {"added_settings_file", fuzzAddedSettingsFile},
+    {"high_resolution", fuzzHighResolution},
 };
 
 const std::filesystem::path kFuzzFolder = std::filesystem::path(TAVIK_SOURCE_DIR) / "fuzz";

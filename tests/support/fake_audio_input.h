@@ -43,6 +43,10 @@ class FakeAudioInput : public AudioInput {
       prepared.pop_front();
     }
     std::copy(sound.begin(), sound.end(), header.data);
+    if (frameListener_ != nullptr) {
+      frameListener_->framesDelivered(frameIndex_, sound);
+      frameIndex_ += sound.size() / 2;
+    }
     header.flags |= kWaveHeaderDone;
     if (listener_ != nullptr) listener_->bufferFilled();
     return true;
@@ -67,10 +71,13 @@ class FakeAudioInput : public AudioInput {
     return devices[static_cast<std::size_t>(index)];
   }
   void setListener(AudioInputListener* listener) override { listener_ = listener; }
+  void setFrameListener(AudioFrameListener* listener) override { frameListener_ = listener; }
   bool open(int index, const WaveFormatRecord& format) override {
     calls.push_back("open " + std::to_string(index) + " " + std::to_string(format.samplesPerSec));
     if (refuseOpen || index < 0 || index >= deviceCount()) return false;
     open_ = true;
+    frameIndex_ = 0;
+    if (frameListener_ != nullptr) frameListener_->deliveryStarted(format.samplesPerSec);
     return true;
   }
   void addBuffer(WaveHeaderRecord& header) override {
@@ -80,6 +87,7 @@ class FakeAudioInput : public AudioInput {
   void reset() override {
     calls.push_back("reset");
     header_ = nullptr;
+    if (frameListener_ != nullptr) frameListener_->deliveryStopped();
   }
   void close() override {
     calls.push_back("close");
@@ -89,6 +97,8 @@ class FakeAudioInput : public AudioInput {
 
  private:
   AudioInputListener* listener_ = nullptr;
+  AudioFrameListener* frameListener_ = nullptr;  // hears every delivered buffer's frames
+  uint64_t frameIndex_ = 0;
   WaveHeaderRecord* header_ = nullptr;
   bool open_ = false;
 };

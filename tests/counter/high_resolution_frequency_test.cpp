@@ -1,0 +1,246 @@
+#include "counter/high_resolution_frequency.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "support/synthetic_tone.h"
+
+namespace {
+
+constexpr int kCycleFrames = 4096;  // one captured buffer: a reading after each
+
+// The instrument's ring of the last 10 s, fed in captured buffers, read after each.
+struct Counter {
+  explicit Counter(uint32_t rate, double gate)
+      : ring(std::make_unique<FrameRing>(10 * rate + 2 * kCycleFrames)),
+        hires(std::make_unique<HighResolutionFrequency>()) {
+    ring->setSampleRate(rate);
+    hires->setGateSeconds(gate);
+  }
+
+  // Feeds `seconds` of `source`; returns the reading after the last buffer.
+  HighResolutionReading run(ToneSource& source, double seconds,
+                            std::vector<HighResolutionReading>* readings = nullptr) {
+    HighResolutionReading last;
+    const auto cycles = static_cast<int>(std::ceil(seconds * ring->sampleRate() / kCycleFrames));
+    for (int i = 0; i < cycles; ++i) {
+      const std::vector<int16_t> frames = source.next(kCycleFrames);
+      ring->push(frames);
+      last = hires->read(*ring);
+      if (readings != nullptr) readings->push_back(last);
+    }
+    return last;
+  }
+
+  std::unique_ptr<FrameRing> ring;
+  std::unique_ptr<HighResolutionFrequency> hires;
+};
+
+struct AccuracyCase {
+  const char* name;
+  double hertz;
+  double rate;
+  double snrDb;
+  double harmonicDbc;
+  double offsetShare;  // of full scale
+  double gate;
+  double boundHertz;
+};
+
+class HighResolutionAccuracy : public testing::TestWithParam<AccuracyCase> {};
+
+// Steady tones after a full gate: the error stays inside the bound of the case.
+TEST_P(HighResolutionAccuracy, ReadsTheToneWithinItsBound) {
+  const AccuracyCase& c = GetParam();
+  SyntheticTone tone{.hertz = c.hertz,
+                     .sampleRate = c.rate,
+                     .snrDb = c.snrDb,
+                     .harmonicDbc = c.harmonicDbc,
+                     .offset = c.offsetShare * 32768,
+                     .phase = 0.7};
+  ToneSource source(tone);
+  Counter counter(static_cast<uint32_t>(c.rate), c.gate);
+  const HighResolutionReading r = counter.run(source, c.gate + 0.3);
+  ASSERT_TRUE(r.present);
+  EXPECT_NEAR(r.hertz, c.hertz, c.boundHertz);
+  EXPECT_EQ(r.significantDigits, HighResolutionFrequency::digitsFor(c.gate, c.gate));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, HighResolutionAccuracy,
+                         testing::Values(
+                             // 1 s gate, 20 dB, harmonics at -30 dBc, 10 % offset: within 1 mHz
+                             AccuracyCase{"Low20Hz", 20.0, 44100, 20, -30, 0.1, 1, 1e-3},
+                             AccuracyCase{"Mid1kHz", 1000.1234, 44100, 20, -30, 0.1, 1, 1e-3},
+                             AccuracyCase{"High7kHz", 7777.777, 44100, 20, -30, -0.1, 1, 1e-3},
+                             AccuracyCase{"Top20kHz", 19999.9, 44100, 20, -30, 0.1, 1, 1e-3},
+                             // 0.1 s gate, 40 dB, from 100 Hz: within 5 mHz
+                             AccuracyCase{"Short100Hz", 100.0, 44100, 40, -400, 0, 0.1, 5e-3},
+                             AccuracyCase{"Short15kHz", 15000.5, 44100, 40, -400, 0, 0.1, 5e-3},
+                             // 10 s gate, 40 dB: within 0.1 mHz
+                             AccuracyCase{"Long1kHz", 1000.1234, 44100, 40, -400, 0, 10, 1e-4},
+                             // LF rate, tones up to 5 kHz
+                             AccuracyCase{"LfLow20Hz", 20.0, 11025, 20, -30, 0.1, 1, 1e-3},
+                             AccuracyCase{"LfMid", 440.5, 11025, 20, -30, 0.1, 1, 1e-3},
+                             AccuracyCase{"LfTop5kHz", 4999.9, 11025, 20, -30, 0.1, 1, 1e-3},
+                             AccuracyCase{"LfShort", 1234.5, 11025, 40, -400, 0, 0.1, 5e-3}),
+                         [](const testing::TestParamInfo<AccuracyCase>& info) {
+                           return info.param.name;
+                         });
+
+// Inputs without one clear tone give no reading at any cycle.
+TEST(HighResolutionFrequency, NoToneGivesNoReading) {
+  struct Case {
+    const char* name;
+    SyntheticTone signal;
+  };
+  const Case cases[] = {
+      {"silence", {.amplitude = 0}},
+      {"noise only", {.amplitude = 0, .noise = 5000}},
+      {"two equal tones far apart", {.hertz = 1000, .amplitude = 8000, .secondHertz = 1500}},
+      {"two equal tones 3 Hz apart", {.hertz = 1000, .amplitude = 8000, .secondHertz = 1003}},
+  };
+  for (const Case& c : cases) {
+    ToneSource source(c.signal);
+    Counter counter(44100, 1);
+    std::vector<HighResolutionReading> readings;
+    counter.run(source, 2.5, &readings);
+    for (size_t i = 0; i < readings.size(); ++i) {
+      EXPECT_FALSE(readings[i].present)
+          << c.name << " cycle " << i << " read " << readings[i].hertz;
+    }
+  }
+}
+
+// A gap restarts the gate: the reading after it rests only on frames after it.
+TEST(HighResolutionFrequency, GapRestartsTheGate) {
+  Counter counter(44100, 1);
+  ToneSource before({.hertz = 1000.02, .snrDb = 60});
+  ASSERT_TRUE(counter.run(before, 0.6).present);
+
+  counter.ring->markGap();
+  ToneSource after({.hertz = 1000.00, .snrDb = 60, .phase = 2.0});
+  const std::vector<int16_t> frames = after.next(kCycleFrames);
+  counter.ring->push(frames);
+  const HighResolutionReading first = counter.hires->read(*counter.ring);
+  ASSERT_TRUE(first.present);
+  EXPECT_LE(first.spanSeconds, kCycleFrames / 44100.0);
+  EXPECT_LT(first.significantDigits, 8);
+  EXPECT_NEAR(first.hertz, 1000.00, 2e-3);
+
+  const HighResolutionReading later = counter.run(after, 1.2);
+  ASSERT_TRUE(later.present);
+  EXPECT_NEAR(later.hertz, 1000.00, 1e-4);
+  EXPECT_EQ(later.significantDigits, 8);
+}
+
+// Frames lost without the input telling (a jump of the tone's phase) restart the gate at the
+// jump: the readings go on, from the frames after it.
+TEST(HighResolutionFrequency, LostFramesNobodyReportedRestartTheGate) {
+  Counter counter(44100, 1);
+  ToneSource tone({.hertz = 1000.0123, .snrDb = 40});
+  ASSERT_TRUE(counter.run(tone, 1.5).present);
+  tone.next(100);  // lost
+  std::vector<HighResolutionReading> readings;
+  counter.run(tone, 1.2, &readings);
+  ASSERT_TRUE(readings[1].present);
+  EXPECT_LT(readings[1].spanSeconds, 0.2);
+  for (const HighResolutionReading& r : readings) {
+    if (r.present) {
+      EXPECT_NEAR(r.hertz, 1000.0123, 2e-3);
+    }
+  }
+  EXPECT_EQ(readings.back().significantDigits, 8);
+  EXPECT_NEAR(readings.back().hertz, 1000.0123, 1e-3);
+}
+
+// A step 1000 -> 1100 Hz: from one cycle after the step, never a reading of the old tone or a
+// blend; within one gate and one cycle, the new tone at full digits.
+TEST(HighResolutionFrequency, FollowsAStepWithoutStaleReadings) {
+  Counter counter(44100, 1);
+  ToneSource first({.hertz = 1000, .snrDb = 40});
+  ASSERT_NEAR(counter.run(first, 1.5).hertz, 1000, 1e-3);
+
+  ToneSource second({.hertz = 1100, .snrDb = 40, .phase = 1.0});
+  std::vector<HighResolutionReading> readings;
+  counter.run(second, 1.0 + 2 * kCycleFrames / 44100.0, &readings);
+  for (size_t i = 1; i < readings.size(); ++i) {
+    if (readings[i].present) {
+      EXPECT_NEAR(readings[i].hertz, 1100, 0.05) << "cycle " << i;
+    }
+  }
+  ASSERT_TRUE(readings.back().present);
+  EXPECT_NEAR(readings.back().hertz, 1100, 1e-3);
+  EXPECT_EQ(readings.back().significantDigits, 8);
+}
+
+// Inputs far from a clean sine: a reading, when there is one, is the fundamental; nothing that
+// is not a tone reads at all.
+TEST(HighResolutionFrequency, HarshInputsReadTheirFundamentalOrNothing) {
+  struct Case {
+    const char* name;
+    int16_t (*sample)(int64_t frame);
+    double hertz;  // 0: no reading
+  };
+  const Case cases[] = {
+      {"full-scale square 1 kHz, clipped",
+       [](int64_t k) { return static_cast<int16_t>((k * 2000 / 44100) % 2 == 0 ? 32767 : -32768); },
+       1000},
+      {"square of 1002.27 Hz",
+       [](int64_t k) { return static_cast<int16_t>(k % 44 < 22 ? 32767 : -32768); }, 44100 / 44.0},
+      {"alternating at half the rate",
+       [](int64_t k) { return static_cast<int16_t>(k % 2 ? 30000 : -30000); }, 0},
+      {"steady offset", [](int64_t) { return int16_t{12000}; }, 0},
+      {"an impulse every 0.5 s",
+       [](int64_t k) { return static_cast<int16_t>(k % 22050 == 0 ? 32767 : 0); }, 0},
+      {"5 Hz, below the lowest",
+       [](int64_t k) {
+         return static_cast<int16_t>(
+             std::lround(16000 * std::sin(2 * std::numbers::pi * 5 * k / 44100.0)));
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    Counter counter(44100, 1);
+    std::vector<int16_t> frames(kCycleFrames);
+    int64_t frame = 0;
+    HighResolutionReading last;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+      for (auto& s : frames) s = c.sample(frame++);
+      counter.ring->push(frames);
+      last = counter.hires->read(*counter.ring);
+      if (last.present) {
+        ASSERT_TRUE(std::isfinite(last.hertz)) << c.name;
+        EXPECT_GT(last.hertz, 0) << c.name;
+        EXPECT_LT(last.hertz, 22050) << c.name;
+      }
+    }
+    if (c.hertz == 0) {
+      EXPECT_FALSE(last.present) << c.name << " read " << last.hertz;
+    } else {
+      ASSERT_TRUE(last.present) << c.name;
+      EXPECT_NEAR(last.hertz, c.hertz, 1e-4) << c.name;
+    }
+  }
+}
+
+// Until the gate fills, the reading shows the digits of the span behind it.
+TEST(HighResolutionFrequency, DigitsGrowWithTheSpan) {
+  struct Case {
+    double span;
+    double gate;
+    int digits;
+  };
+  const Case cases[] = {{0.1, 0.1, 7}, {0.08, 0.1, 7}, {0.07, 0.1, 6}, {1, 1, 8},     {0.5, 1, 7},
+                        {0.08, 1, 7},  {10, 10, 9},    {2, 10, 8},     {0.09, 10, 7}, {0, 1, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(HighResolutionFrequency::digitsFor(c.span, c.gate), c.digits)
+        << c.span << " s of a " << c.gate << " s gate";
+  }
+}
+
+}  // namespace

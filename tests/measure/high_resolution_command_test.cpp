@@ -1,0 +1,106 @@
+// The real command's high-resolution frequency on tones that sox makes: the digits of each gate,
+// the period, and the sound card's clock error measured against a reference tone.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "measure/measure_command.h"
+
+namespace {
+
+// A stereo 16-bit tone of `hertz` (decimals as sox takes them) at half scale, `seconds` long.
+std::string soxTone(const TempFolder& folder, const std::string& hertz, double seconds) {
+  const std::string path = folder.file("tone-" + hertz + ".wav");
+  const std::string command = "sox -n -r 44100 -c 2 -b 16 " + shellQuoted(path) + " synth " +
+                              std::to_string(seconds) + " sine " + hertz + " vol 0.5";
+  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "sox failed: " << command;
+  return path;
+}
+
+std::string lastFrequency(const CommandResult& r) {
+  const auto lines = r.lines();
+  return lines.empty() ? std::string() : fields(lines.back())[0];
+}
+
+TEST(HighResolutionCommand, PrintsTheReadingWithTheGatesDigits) {
+  TempFolder folder;
+  const std::string tone = soxTone(folder, "1000.1234", 1.5);
+  struct Case {
+    std::vector<std::string> options;
+    std::string reading;
+  };
+  const Case cases[] = {
+      {{"--hires"}, "1000.1234"},
+      {{"--hires", "--gate", "0.1"}, "1000.123"},
+      {{"--hires", "--gate=1"}, "1000.1234"},
+      {{"--hires", "--period"}, "999.87662"},               // microseconds from 1000 Hz on
+      {{"--hires", "--timebase-ppm", "100"}, "1000.2234"},  // a clock 100 ppm fast reads low
+      {{}, "1001.3"},                                       // the counter's own FFT reading
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--no-header", tone});
+    const CommandResult r = runMeasure(args, folder);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lastFrequency(r), c.reading) << args[0];
+  }
+}
+
+// Until the 10 s gate has filled, a reading shows only the digits its samples support.
+TEST(HighResolutionCommand, DigitsGrowAsTheGateFills) {
+  TempFolder folder;
+  const std::string tone = soxTone(folder, "1000.1234", 1.5);
+  const CommandResult r = runMeasure({"--hires", "--gate", "10", "--no-header", tone}, folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = r.lines();
+  ASSERT_GE(lines.size(), 15u);
+  EXPECT_EQ(fields(lines[0])[0], "1000.123");    // 0.09 s of sound: 7 digits
+  EXPECT_EQ(fields(lines[5])[0], "1000.123");    // 0.56 s
+  EXPECT_EQ(fields(lines[10])[0], "1000.1234");  // 1.0 s: 8 digits
+  EXPECT_EQ(fields(lines[14])[0], "1000.1234");  // 1.4 s; 9 digits need 7.5 s
+}
+
+// A reference tone 50 ppm above its stated 1000 Hz reads as a clock 50 ppm slow; corrected by
+// that error, the tone reads its stated frequency.
+TEST(HighResolutionCommand, CalibratesTheTimebaseAgainstAReference) {
+  TempFolder folder;
+  const std::string tone = soxTone(folder, "1000.05", 1.5);
+  const CommandResult calibration = runMeasure({"--calibrate-timebase", "1000", tone}, folder);
+  ASSERT_EQ(calibration.exitCode, 0) << calibration.err;
+  EXPECT_EQ(calibration.out, "clock error -50.00 ppm\n");
+
+  const CommandResult corrected =
+      runMeasure({"--hires", "--timebase-ppm", "-50.00", "--no-header", tone}, folder);
+  ASSERT_EQ(corrected.exitCode, 0) << corrected.err;
+  EXPECT_EQ(lastFrequency(corrected), "1000.0000");
+}
+
+TEST(HighResolutionCommand, CalibrationRefusesNoToneAndAnUnlikelyError) {
+  TempFolder folder;
+  const std::string silence = folder.file("silence.wav");
+  ASSERT_EQ(
+      std::system(("sox -n -r 44100 -c 2 -b 16 " + shellQuoted(silence) + " trim 0 1.5").c_str()),
+      0);
+  const std::string tone = soxTone(folder, "1000", 1.5);
+  struct Case {
+    std::string input;
+    std::string reference;
+    std::string says;
+  };
+  const Case cases[] = {
+      {silence, "1000", "no steady tone"},
+      {tone, "1001.5", "more than 1000 ppm"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = runMeasure({"--calibrate-timebase", c.reference, c.input}, folder);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+}  // namespace
