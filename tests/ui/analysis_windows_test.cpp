@@ -166,6 +166,20 @@ TEST_F(AnalysisWindowsTest, WindowsAsTheReadmeShowsThem) {
   EXPECT_TRUE(trend.grab().save(QString::fromUtf8(folder) + "/trend.png"));
 }
 
+// While the high-resolution counter is on, the trend's frequency is its reading: none here,
+// as it has heard no frames, whatever the counter's readout says.
+TEST_F(AnalysisWindowsTest, TrendTakesTheHighResolutionReadingWhileItIsOn) {
+  auto hires = std::make_unique<HighResolutionCounter>();
+  feed.setHighResolution(hires.get());
+  TrendRing& trend = feed.trend();
+  cycles(2);
+  hires->setOn(true);
+  cycles(3);
+  const TrendStep s = trend.summary(10);
+  EXPECT_EQ(s.hertz.count, 2);
+  EXPECT_EQ(s.volts.count, 5);
+}
+
 TEST(PlotPicture, WritesSvgAndRefusesOtherNames) {
   TrendPlot plot;
   plot.resize(640, 400);
