@@ -18,6 +18,7 @@
 #include "counter/analysis_window.h"
 #include "counter/audio_fft.h"
 #include "remote/counted_cycle.h"
+#include "ui/analysis_windows.h"
 #include "ui/front_panel.h"
 #include "ui/help_window.h"
 #include "ui/high_resolution_controls.h"
@@ -55,23 +56,32 @@ int main(int argc, char** argv) {
   // outlives the input, which tells it when the input stops.
   auto hires = std::make_unique<HighResolutionCounter>();
   QtAudioInput input;
+  // The spectrum and trend windows take their copies after each cycle has ended.
+  MeasurementFeed feed;
+  feed.setHighResolution(hires.get());
+  AnalysisWindows analysis(feed, *state);
   // Each cycle is counted, so that a remote query can wait for the next reading.
   ReadingCount readings;
   PanelRemote* remote = nullptr;
   input.setFrameListener(&hires->frameListener());
-  CaptureEngine capture(input, *state, *fft, services,
-                        countedCycle(
-                            readings,
-                            [&remote] {
-                              if (remote != nullptr) remote->readingCompleted();
-                            },
-                            [&hires](InstrumentState& s, AudioFFT& f, WindowServices& panel) {
-                              HighResolutionPanel display(panel, *hires, s);
-                              return runMeasurementCycle(s, f, display);
-                            }));
+  CaptureEngine capture(
+      input, *state, *fft, services,
+      countedCycle(
+          readings,
+          [&remote] {
+            if (remote != nullptr) remote->readingCompleted();
+          },
+          [&hires, &feed](InstrumentState& s, AudioFFT& f, WindowServices& panel) {
+            HighResolutionPanel display(panel, *hires, s);
+            if (!runMeasurementCycle(s, f, display)) return false;
+            feed.afterCycle(s);
+            return true;
+          }));
   HelpWindowOpener help(input, *state, services);
   TavikCounter panel(*state, services, &capture, settingsPath);
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
+  addAnalysisMenuEntries(panel.menu(), analysis);
+  analysis.closeWithPanel(panel);
   PanelRemote panelRemote(RemoteInstrument{*state, services, capture, input, readings}, panel);
   remote = &panelRemote;
   panelRemote.addToMenu(panel.menu(), &panel);

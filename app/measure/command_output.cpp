@@ -16,6 +16,6 @@ void printProblem(std::FILE* err, std::string_view message) {
 
 void printReading(std::FILE* out, const MeasuringInstrument& instrument, int64_t cycle,
                   bool header) {
-  if (cycle == 0 && header) printLine(out, kLogHeader);
+  if (cycle == 0 && header) printLine(out, instrument.header());
   printLine(out, instrument.line(cycle * kBufferFrames));
 }

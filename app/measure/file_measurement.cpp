@@ -20,12 +20,13 @@ int fail(std::FILE* err, int status, const std::string& message) {
 
 }  // namespace
 
-int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* err) {
+int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* err,
+                     CycleAnalysis* analysis) {
   SoundFileReader reader;
   std::string error;
   if (!reader.open(options.inputPath, error)) return fail(err, kExitUnreadable, error);
 
-  auto instrument = std::make_unique<MeasuringInstrument>(options);
+  auto instrument = std::make_unique<MeasuringInstrument>(options, analysis);
   // A file at another rate is converted to the instrument's, and the operator is told.
   RateConverter converter;
   const bool convert = static_cast<uint32_t>(reader.sampleRate()) != instrument->sampleRate();

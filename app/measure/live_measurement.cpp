@@ -17,12 +17,13 @@ namespace {
 
 class LiveMeasurement : private AudioInputListener {
  public:
-  LiveMeasurement(AudioInput& input, const MeasureOptions& options, std::FILE* out, std::FILE* err)
+  LiveMeasurement(AudioInput& input, const MeasureOptions& options, std::FILE* out, std::FILE* err,
+                  CycleAnalysis* analysis)
       : input_(input),
         options_(options),
         out_(out),
         err_(err),
-        instrument_(options),
+        instrument_(options, analysis),
         printer_(options.format, options.header, out) {}
 
   int run() {
@@ -105,14 +106,14 @@ class LiveMeasurement : private AudioInputListener {
 }  // namespace
 
 int measureLiveInput(AudioInput& input, const MeasureOptions& options, std::FILE* out,
-                     std::FILE* err) {
+                     std::FILE* err, CycleAnalysis* analysis) {
   const int count = input.deviceCount();
   if (options.device >= count) {
     printProblem(err, "no input device " + std::to_string(options.device) + " (there are " +
                           std::to_string(count) + "; see --list-devices)");
     return kExitUnreadable;
   }
-  auto run = std::make_unique<LiveMeasurement>(input, options, out, err);
+  auto run = std::make_unique<LiveMeasurement>(input, options, out, err, analysis);
   return run->run();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/measure/cycle_analysis.h"
 #include "app/measure/measure_options.h"
 #include "audio/audio_input.h"
 
@@ -11,7 +12,7 @@
 // the sound that arrived while a cycle ran. Runs the event loop of the QCoreApplication that
 // the caller made; returns the exit status.
 int measureLiveInput(AudioInput& input, const MeasureOptions& options, std::FILE* out,
-                     std::FILE* err);
+                     std::FILE* err, CycleAnalysis* analysis = nullptr);
 
 // Prints one line per input device: its number, a blank and its name. With no device at all (no
 // sound server, or one without inputs) it says so in one line on `err` and fails.

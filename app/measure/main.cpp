@@ -1,10 +1,14 @@
 // qx7150-measure: the Tavik frequency counter and AC voltmeter without its panel, measuring a
 // sound file or a sound-card input and printing one line per measurement cycle.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "app/measure/file_measurement.h"
 #include "app/measure/live_measurement.h"
 #include "app/measure/measure_options.h"
+#include "app/measure/measure_pictures.h"
 #include "app/measure/remote_serving.h"
 #include "audio/qt/qt_audio_input.h"
 
@@ -31,17 +36,54 @@ void withoutSoundServerReports(QtMsgType type, const QMessageLogContext& context
   if (qtHandler != nullptr) qtHandler(type, context, message);
 }
 
-// The sound-card paths need Qt's event loop; a file is measured without it.
-int runWithSoundCard(int argc, char** argv, const MeasureOptions& options) {
-  qtHandler = qInstallMessageHandler(withoutSoundServerReports);
-  QCoreApplication app(argc, argv);
+bool wantsPictures(const MeasureOptions& options) {
+  return !options.plotPath.empty() || !options.spectrumPath.empty();
+}
+
+// The pictures are drawn by the windows' plots, which need a widget application; with no
+// platform chosen they draw offscreen, so no display is needed.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv,
+                                                  const MeasureOptions& options) {
+  if (!wantsPictures(options)) return std::make_unique<QCoreApplication>(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+// After a measurement that ended well, the pictures it asked for.
+int finishWithPictures(int status, const MeasureOptions& options, const CycleAnalysis* analysis) {
+  if (status != kExitMeasured || analysis == nullptr || !wantsPictures(options)) return status;
+  std::string error;
+  if (writeMeasurePictures(options, *analysis, error)) return status;
+  std::fprintf(stderr, "qx7150-measure: %s\n", error.c_str());
+  return kExitUnreadable;
+}
+
+// The sound-card paths need Qt's event loop; a file is measured without it, unless it is to be
+// drawn.
+int measure(int argc, char** argv, const MeasureOptions& options) {
+  std::optional<CycleAnalysis> analysis;
+  if (CycleAnalysis::wanted(options)) analysis.emplace(options);
+  CycleAnalysis* cycles = analysis ? &*analysis : nullptr;
+  if (options.action == MeasureOptions::Action::MeasureFile && !wantsPictures(options)) {
+    return measureSoundFile(options, stdout, stderr, cycles);
+  }
+  // Qt's reports about the sound server stay out of the error output of the sound-card paths.
+  if (options.action != MeasureOptions::Action::MeasureFile) {
+    qtHandler = qInstallMessageHandler(withoutSoundServerReports);
+  }
+  const auto app = makeApplication(argc, argv, options);
+  if (options.action == MeasureOptions::Action::MeasureFile) {
+    return finishWithPictures(measureSoundFile(options, stdout, stderr, cycles), options, cycles);
+  }
   QtAudioInput input;
   if (options.action == MeasureOptions::Action::ListDevices) {
     return listInputDevices(input, stdout, stderr);
   }
-  if (options.action == MeasureOptions::Action::Serve)
+  if (options.action == MeasureOptions::Action::Serve) {
     return serveRemoteControl(input, options, stdout, stderr);
-  return measureLiveInput(input, options, stdout, stderr);
+  }
+  return finishWithPictures(measureLiveInput(input, options, stdout, stderr, cycles), options,
+                            cycles);
 }
 
 }  // namespace
@@ -65,9 +107,8 @@ int main(int argc, char** argv) {
     case MeasureOptions::Action::ListDevices:
     case MeasureOptions::Action::MeasureDevice:
     case MeasureOptions::Action::Serve:
-      return runWithSoundCard(argc, argv, options);
     case MeasureOptions::Action::MeasureFile:
-      return measureSoundFile(options, stdout, stderr);
+      return measure(argc, argv, options);
   }
   return kExitUsage;
 }

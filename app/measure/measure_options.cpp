@@ -1,5 +1,6 @@
 #include "app/measure/measure_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -47,6 +48,19 @@ std::optional<Value> named(std::string_view word,
 std::string badNumber(std::string_view option, std::string_view value, std::string_view want) {
   return "bad number for " + std::string(option) + ": \"" + std::string(value) + "\" (" +
          std::string(want) + ")";
+}
+
+// A picture's file name: a name before ".png" or ".svg", in any case.
+bool isPictureName(std::string_view name) {
+  if (name.size() < 5) return false;
+  std::string suffix(name.substr(name.size() - 4));
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return suffix == ".png" || suffix == ".svg";
+}
+
+std::string pictureNameProblem(std::string_view option, std::string_view value) {
+  return "the picture for " + std::string(option) + " must be a .png or .svg file: \"" +
+         std::string(value) + "\"";
 }
 
 // Applies one option that takes a value; returns the error line, empty when it was good.
@@ -118,6 +132,18 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.serveAddress = std::string(v);
          return {};
        }},
+      {"--plot",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         if (!isPictureName(v)) return pictureNameProblem("--plot", v);
+         o.plotPath = std::string(v);
+         return {};
+       }},
+      {"--spectrum",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         if (!isPictureName(v)) return pictureNameProblem("--spectrum", v);
+         o.spectrumPath = std::string(v);
+         return {};
+       }},
       {"--gate",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          const auto seconds = wholeReal(v);
@@ -168,6 +194,7 @@ const std::map<std::string_view, FlagOption>& flagOptions() {
       {"--lock", [](MeasureOptions& o) { o.lock = true; }},
       {"--smooth", [](MeasureOptions& o) { o.smooth = true; }},
       {"--no-header", [](MeasureOptions& o) { o.header = false; }},
+      {"--thd", [](MeasureOptions& o) { o.thd = true; }},
       {"--hires", [](MeasureOptions& o) { o.hires = true; }},
   };
   return table;
@@ -323,6 +350,14 @@ Options (each one is the front panel's key or box of the same name):
   --format text|csv|json     text: the data log's lines (default); csv: a header of named
                              columns in SI units, then one row per cycle; json: one JSON
                              object per cycle and line, null where there is no value
+  --thd                      add the distortion readings of each cycle: fundamental Hz and V,
+                             THD % and dB (harmonics 2..10), THD+N % and dB and SINAD dB
+                             (20 Hz to 20 kHz); "----" where there is none
+  --plot FILE                draw frequency and level against time to FILE (.png or .svg)
+  --spectrum FILE            draw the spectrum averaged over the input, with its distortion
+                             readings, to FILE (.png or .svg)
+         return {};
+       }},
   --hires                    the high-resolution frequency (or period) in the frequency
                              column, with 7, 8 or 9 significant digits for the gate
   --gate 0.1|1|10            the high-resolution gate in seconds (default 1)

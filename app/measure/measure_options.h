@@ -44,6 +44,10 @@ struct MeasureOptions {
   OutputFormat format = OutputFormat::Text;
   std::string serveAddress;  // Serve: [ADDRESS:]PORT of the remote control, with --device
 
+  bool thd = false;          // the distortion readings as extra columns
+  std::string plotPath;      // frequency and level against time, as PNG or SVG
+  std::string spectrumPath;  // the average spectrum with its distortion readings
+
   // The high-resolution frequency in the frequency column, over a gate of this many seconds.
   bool hires = false;
   double gateSeconds = 1;

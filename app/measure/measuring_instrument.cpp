@@ -10,6 +10,7 @@
 #include "core/number_rules.h"
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
+#include "datalog/data_log.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ void applyOptions(const MeasureOptions& o, InstrumentState& state, WindowService
 
 }  // namespace
 
-MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options) {
+MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options, CycleAnalysis* analysis)
+    : analysis_(analysis) {
   prepareRecord(*state_);
   fft_->InitFFT();
   BuildWindowTable(*state_);
@@ -92,6 +94,7 @@ void MeasuringInstrument::measureSampleBuffer() {
   // The silent panel never ends the program, so every cycle runs to its end. With high
   // resolution off, the panel below passes every text through unchanged.
   runMeasurementCycle(*state_, *fft_, hiresPanel_);
+  if (analysis_ != nullptr) analysis_->afterCycle(*state_, sampleRate());
 }
 
 std::string MeasuringInstrument::line(int64_t startFrame) const {
@@ -105,5 +108,12 @@ std::string MeasuringInstrument::line(int64_t startFrame) const {
   text.append(state_->FreqText.view()).append(", ");
   text.append(state_->LevelText.view()).append(", ");
   text.append(seconds);
+  if (analysis_ != nullptr) text.append(analysis_->columns());
+  return text;
+}
+
+std::string MeasuringInstrument::header() const {
+  std::string text(kLogHeader);
+  if (analysis_ != nullptr) text.append(analysis_->headerColumns());
   return text;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "app/measure/cycle_analysis.h"
 #include "app/measure/measure_options.h"
 #include "app/measure/silent_window_services.h"
 #include "audio/high_resolution_panel.h"
@@ -16,7 +17,8 @@
 // AVE COUNT and trig level boxes, then the options applied through the panel's own keys.
 class MeasuringInstrument {
  public:
-  explicit MeasuringInstrument(const MeasureOptions& options);
+  // With an analysis, every cycle is also handed to it, and its columns end each line.
+  explicit MeasuringInstrument(const MeasureOptions& options, CycleAnalysis* analysis = nullptr);
 
   // The sample rate the instrument measures at in the chosen mode: 44100, or 11025 in LF.
   uint32_t sampleRate() const;
@@ -35,6 +37,8 @@ class MeasuringInstrument {
   // The cycle's line: FreqText, ", ", LevelText, ", ", the buffer's start in seconds with three
   // decimals.
   std::string line(int64_t startFrame) const;
+  // The header line: the data log's, and the analysis's column names.
+  std::string header() const;
 
   InstrumentState& state() { return *state_; }
   WindowServices& panel() { return panel_; }
@@ -44,6 +48,7 @@ class MeasuringInstrument {
   std::unique_ptr<InstrumentState> state_ = std::make_unique<InstrumentState>();
   std::unique_ptr<AudioFFT> fft_ = std::make_unique<AudioFFT>();
   SilentWindowServices panel_;
+  CycleAnalysis* analysis_;
   std::unique_ptr<HighResolutionCounter> hires_ = std::make_unique<HighResolutionCounter>();
   HighResolutionPanel hiresPanel_{panel_, *hires_, *state_};
   uint64_t nextFrame_ = 0;  // the index of the next frame measure() is given

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/measure/measure_options.h"
+#include "core/instrument_state.h"
+#include "datalog/trend_ring.h"
+#include "voltmeter/distortion_analyzer.h"
+#include "voltmeter/distortion_figures.h"
+
+// What qx7150-measure takes from each cycle beside its line: the distortion readings (--thd),
+// the frequency and level over time (--plot) and the power spectrum averaged over the whole
+// input (--spectrum). Everything is made once, before the first cycle.
+class CycleAnalysis {
+ public:
+  explicit CycleAnalysis(const MeasureOptions& options);
+
+  // Whether the options ask for anything of it.
+  static bool wanted(const MeasureOptions& options);
+
+  void afterCycle(const InstrumentState& state, uint32_t sampleRate);
+
+  // The distortion columns of the last cycle, each after ", " (empty without --thd), and the
+  // header's names for them.
+  std::string columns() const;
+  std::string headerColumns() const;
+
+  const TrendRing& trend() const { return *trend_; }
+  // The seconds of input measured so far.
+  double seconds() const { return seconds_; }
+  uint32_t sampleRate() const { return sampleRate_; }
+  // The spectrum averaged over every cycle, and its reading.
+  PowerSpectrum averageSpectrum() const;
+  DistortionFigures averageFigures(const InstrumentState& state) const;
+  int64_t cycles() const { return cycles_; }
+
+ private:
+  bool thd_;
+  std::unique_ptr<DistortionAnalyzer> analyzer_ = std::make_unique<DistortionAnalyzer>();
+  std::unique_ptr<TrendRing> trend_;
+  std::vector<double> powerSum_;
+  mutable std::vector<double> average_;  // made from powerSum_ when asked for
+  DistortionFigures figures_{};
+  int64_t cycles_ = 0;
+  double seconds_ = 0;
+  uint32_t sampleRate_ = 44100;
+};

@@ -1,0 +1,31 @@
+#include "datalog/cycle_trend_reading.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/readout_pattern.h"
+
+namespace {
+
+constexpr double kNoReading = std::numeric_limits<double>::quiet_NaN();
+
+double shownHertz(const InstrumentState& state) {
+  const double hertz = state.AveFreqOn == 1 ? state.FreqAverage : state.FreqValue;
+  if (state.FreqText.view() == kNoReadingText || !(hertz > 0) || !std::isfinite(hertz)) {
+    return kNoReading;
+  }
+  return hertz;
+}
+
+double shownVolts(const InstrumentState& state) {
+  if (state.LevelText.view() == kNoReadingText) return kNoReading;
+  if (state.CalOn != 1) return state.LevelVolts;
+  const double volts = state.LevelVolts / state.CalReference;
+  return std::isfinite(volts) ? volts : kNoReading;
+}
+
+}  // namespace
+
+TrendReading cycleTrendReading(const InstrumentState& state, double seconds) {
+  return {seconds, shownHertz(state), shownVolts(state)};
+}

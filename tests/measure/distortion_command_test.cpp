@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "measure_command.h"
+#include "sound_files.h"
+
+namespace {
+
+// 1 kHz at half scale with its 2nd harmonic at -40 dBc: THD 1 %.
+double toneWithSecondHarmonic(int64_t frame, int) {
+  const double t = static_cast<double>(frame) / 44100;
+  return 0.5 * std::sin(2 * std::numbers::pi * 1000 * t) +
+         0.005 * std::sin(2 * std::numbers::pi * 2000 * t);
+}
+
+TEST(DistortionCommand, ThdColumnsReadTheHarmonicAndParseBack) {
+  TempFolder folder;
+  const std::string path = folder.file("tone.wav");
+  writeSoundFile(path, 44100, 2, kWav16, 4 * kBuffer, toneWithSecondHarmonic);
+  const CommandResult r = runMeasure({"--thd", path}, folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = r.lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0],
+            "Frequency, Level, Time, Fundamental Hz, Fundamental V, THD %, THD dB, THD+N %, "
+            "THD+N dB, SINAD dB");
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = fields(lines[i]);
+    ASSERT_EQ(f.size(), 10u) << lines[i];
+    EXPECT_NEAR(std::stod(f[3]), 1000, 0.05) << lines[i];
+    EXPECT_NEAR(std::stod(f[4]), 0.2411, 0.0002) << lines[i];  // the voltmeter's RMS of it
+    EXPECT_NEAR(std::stod(f[5]), 1.0, 0.02) << lines[i];
+    EXPECT_NEAR(std::stod(f[6]), -40, 0.2) << lines[i];
+    EXPECT_NEAR(std::stod(f[8]), -40, 0.2) << lines[i];
+    EXPECT_NEAR(std::stod(f[9]), 40, 0.2) << lines[i];
+  }
+}
+
+TEST(DistortionCommand, SilenceHasNoDistortionReading) {
+  TempFolder folder;
+  const std::string path = folder.file("silence.wav");
+  writeSoundFile(path, 44100, 2, kWav16, 2 * kBuffer, [](int64_t, int) { return 0.0; });
+  const CommandResult r = runMeasure({"--thd", "--no-header", path}, folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const auto& line : r.lines()) {
+    const auto f = fields(line);
+    ASSERT_EQ(f.size(), 10u) << line;
+    for (std::size_t i = 3; i < f.size(); ++i) EXPECT_EQ(f[i], "----") << line;
+  }
+}
+
+int pixelsOfColour(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+// Both pictures at their size, with the curve drawn in its colour.
+TEST(DistortionCommand, PlotAndSpectrumPicturesAreDrawn) {
+  TempFolder folder;
+  const std::string path = folder.file("tone.wav");
+  writeSoundFile(path, 44100, 2, kWav16, 20 * kBuffer, toneWithSecondHarmonic);
+  const std::string plot = folder.file("plot.png");
+  const std::string spectrum = folder.file("spectrum.png");
+  const std::string svg = folder.file("spectrum.svg");
+  const CommandResult r = runMeasure({"--plot", plot, "--spectrum", spectrum, path}, folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.lines().size(), 21u);
+  const QRgb blue = qRgb(0, 0x50, 0xc8);  // the curves' colour
+  for (const std::string& picture : {plot, spectrum}) {
+    const QImage image(QString::fromStdString(picture));
+    ASSERT_FALSE(image.isNull()) << picture;
+    EXPECT_EQ(image.width(), 900) << picture;
+    EXPECT_EQ(image.height(), 520) << picture;
+    EXPECT_GT(pixelsOfColour(image, blue), 100) << picture;
+  }
+  ASSERT_EQ(runMeasure({"--spectrum", svg, path}, folder).exitCode, 0);
+  EXPECT_NE(readFileBytes(svg).find("<svg"), std::string::npos);
+}
+
+TEST(DistortionCommand, PictureProblemsAreTold) {
+  TempFolder folder;
+  const std::string path = folder.file("tone.wav");
+  writeSoundFile(path, 44100, 2, kWav16, kBuffer, toneWithSecondHarmonic);
+  const CommandResult wrongName = runMeasure({"--plot", folder.file("plot.jpg"), path}, folder);
+  EXPECT_EQ(wrongName.exitCode, 2);
+  EXPECT_NE(wrongName.err.find(".png or .svg"), std::string::npos) << wrongName.err;
+  const CommandResult noFolder =
+      runMeasure({"--spectrum", folder.file("missing/spectrum.png"), path}, folder);
+  EXPECT_EQ(noFolder.exitCode, 1);
+  EXPECT_NE(noFolder.err.find("cannot write"), std::string::npos) << noFolder.err;
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "ui/analysis_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "support/temp_folder.h"
+#include "ui/charts/plot_picture.h"
+
+namespace {
+
+// The instrument after a cycle on a 1 kHz tone at half scale on the left channel, with its
+// readouts showing 1000.0 Hz and 0.25 V.
+class AnalysisWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state->WaveFormat.samplesPerSec = 44100;
+    for (int k = 0; k < kBufferFrames; ++k) {
+      state->SampleBuffer[2 * k] = static_cast<int16_t>(
+          std::lround(16384 * std::sin(2 * std::numbers::pi * 1000 * k / 44100.0)));
+    }
+    state->FreqValue = 1000;
+    state->FreqText.assign("1000.0");
+    state->LevelVolts = 0.25;
+    state->LevelText.assign("250.0");
+  }
+  void cycles(int count) {
+    for (int i = 0; i < count; ++i) {
+      seconds += 0.1;
+      feed.afterCycle(*state);
+    }
+  }
+
+  std::unique_ptr<InstrumentState> state = std::make_unique<InstrumentState>();
+  double seconds = 0;  // a tenth of a second per cycle
+  MeasurementFeed feed{[this] { return seconds; }};
+  AnalysisWindows windows{feed, *state};
+};
+
+TEST_F(AnalysisWindowsTest, OneWindowOfEachAtATime) {
+  windows.openSpectrum();
+  SpectrumWindow* spectrum = windows.spectrumWindow();
+  ASSERT_NE(spectrum, nullptr);
+  windows.openSpectrum();
+  EXPECT_EQ(windows.spectrumWindow(), spectrum);
+  EXPECT_TRUE(spectrum->isVisible());
+
+  windows.openTrend();
+  TrendWindow* trend = windows.trendWindow();
+  ASSERT_NE(trend, nullptr);
+  windows.openTrend();
+  EXPECT_EQ(windows.trendWindow(), trend);
+
+  spectrum->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(windows.spectrumWindow(), nullptr);
+  windows.openSpectrum();
+  EXPECT_NE(windows.spectrumWindow(), nullptr);
+}
+
+// The feed copies a buffer only while the spectrum is wanted; the window draws the newest one,
+// at most one point per pixel column, with the readings beside it.
+TEST_F(AnalysisWindowsTest, SpectrumDrawsTheNewestBufferWithItsReadings) {
+  cycles(1);
+  EXPECT_EQ(feed.spectrumSequence(), 0u);
+  windows.openSpectrum();
+  SpectrumWindow& window = *windows.spectrumWindow();
+  window.redraw();
+  EXPECT_EQ(window.plot().curvePoints(), 0);
+  cycles(3);
+  window.redraw();
+  EXPECT_GT(window.plot().curvePoints(), 100);
+  EXPECT_LE(window.plot().curvePoints(), window.width());
+  const QString readings = window.findChild<QLabel*>(QStringLiteral("DistortionReadings"))->text();
+  EXPECT_TRUE(readings.contains(QStringLiteral("1000.0"))) << readings.toStdString();
+  EXPECT_TRUE(readings.contains(QStringLiteral("dB"))) << readings.toStdString();
+  EXPECT_EQ(feed.counterReading(), "1000.0 Hz");
+
+  window.maxHoldBox().setChecked(true);
+  cycles(1);
+  window.redraw();
+  EXPECT_GT(window.plot().curvePoints(), 100);
+}
+
+TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
+  cycles(2);
+  EXPECT_FALSE(feed.recordingTrend());
+  windows.openTrend();
+  TrendWindow& window = *windows.trendWindow();
+  cycles(5);
+  window.redraw();
+  EXPECT_EQ(window.plot().frequencyPoints(), 5);
+  window.spanBox().setCurrentIndex(window.spanBox().count() - 1);  // 24 h
+  EXPECT_EQ(window.spanSeconds(), 24 * 3600);
+
+  TempFolder folder;
+  QString error;
+  const QString csv = QString::fromStdString(folder.file("trend.csv"));
+  ASSERT_TRUE(window.exportCsv(csv, error)) << error.toStdString();
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);  // header and the one minute all five readings fell in
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("time_s,step_s,frequency_min_hz")));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral(",1000,1000,1000,0.25,0.25,0.25")))
+      << lines[1].toStdString();
+
+  const QString png = QString::fromStdString(folder.file("trend.png"));
+  ASSERT_TRUE(window.exportPicture(png, error)) << error.toStdString();
+  const QImage picture(png);
+  EXPECT_EQ(picture.size(), window.plot().size() * window.plot().devicePixelRatio());
+
+  EXPECT_FALSE(window.exportCsv(QString::fromStdString(folder.file("no/such/folder.csv")), error));
+  EXPECT_TRUE(error.contains(QStringLiteral("no/such/folder.csv")));
+}
+
+// A 1 kHz tone with 3rd and 5th harmonics and a little hum and noise, and ten minutes of
+// readings that drift, as the README's pictures show the windows; with
+// TAVIK_ANALYSIS_SCREENSHOTS set to a folder (scripts/analysis-screenshots) the pictures are
+// written there.
+TEST_F(AnalysisWindowsTest, WindowsAsTheReadmeShowsThem) {
+  uint32_t noise = 14;
+  const auto tone = [&noise](int k, double drift) {
+    noise = noise * 1664525u + 1013904223u;
+    const double t = k / 44100.0;
+    const double w = 2 * std::numbers::pi * (1000 + drift) * t;
+    return 16384 * std::sin(w) + 16 * std::sin(3 * w) + 5 * std::sin(5 * w) +
+           3 * std::sin(2 * std::numbers::pi * 50 * t) +
+           (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 2;
+  };
+  windows.openSpectrum();
+  windows.openTrend();
+  SpectrumWindow& spectrum = *windows.spectrumWindow();
+  TrendWindow& trend = *windows.trendWindow();
+  spectrum.maxHoldBox().setChecked(true);
+  trend.spanBox().setCurrentIndex(2);  // 10 min
+  const int cycles = 6460;             // ten minutes of cycles
+  for (int c = 0; c < cycles; ++c) {
+    const double drift = 0.02 * std::sin(c / 900.0) + 0.004 * ((c * 7919) % 13 - 6) / 6.0;
+    if (c >= cycles - 3) {
+      for (int k = 0; k < kBufferFrames; ++k) {
+        state->SampleBuffer[2 * k] = static_cast<int16_t>(std::lround(tone(k, drift)));
+      }
+    }
+    state->FreqValue = 1000 + drift;
+    state->LevelVolts = 0.2411 * (1 + 0.001 * std::cos(c / 1300.0));
+    seconds += 4096 / 44100.0;
+    feed.afterCycle(*state);
+    if (c >= cycles - 3) spectrum.redraw();
+  }
+  trend.redraw();
+  EXPECT_GT(spectrum.plot().curvePoints(), 100);
+  EXPECT_GT(trend.plot().frequencyPoints(), 100);
+  const QByteArray folder = qgetenv("TAVIK_ANALYSIS_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QApplication::processEvents();
+  EXPECT_TRUE(spectrum.grab().save(QString::fromUtf8(folder) + "/spectrum.png"));
+  EXPECT_TRUE(trend.grab().save(QString::fromUtf8(folder) + "/trend.png"));
+}
+
+// While the high-resolution counter is on, the trend's frequency is its reading: none here,
+// as it has heard no frames, whatever the counter's readout says.
+TEST_F(AnalysisWindowsTest, TrendTakesTheHighResolutionReadingWhileItIsOn) {
+  auto hires = std::make_unique<HighResolutionCounter>();
+  feed.setHighResolution(hires.get());
+  TrendRing& trend = feed.trend();
+  cycles(2);
+  hires->setOn(true);
+  cycles(3);
+  const TrendStep s = trend.summary(10);
+  EXPECT_EQ(s.hertz.count, 2);
+  EXPECT_EQ(s.volts.count, 5);
+}
+
+TEST(PlotPicture, WritesSvgAndRefusesOtherNames) {
+  TrendPlot plot;
+  plot.resize(640, 400);
+  TempFolder folder;
+  QString error;
+  const QString svg = QString::fromStdString(folder.file("plot.svg"));
+  ASSERT_TRUE(savePlotPicture(plot, svg, error)) << error.toStdString();
+  QFile file(svg);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("<svg"));
+  EXPECT_FALSE(savePlotPicture(plot, QString::fromStdString(folder.file("plot.jpg")), error));
+  EXPECT_TRUE(error.contains(QStringLiteral(".png or .svg")));
+}
+
+}  // namespace

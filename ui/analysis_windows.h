@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "core/instrument_state.h"
+#include "ui/measurement_feed.h"
+#include "ui/panel_menu.h"
+#include "ui/spectrum_window.h"
+#include "ui/trend_window.h"
+
+// The spectrum and trend windows of the panel's context menu: opening one shows the open window
+// (one of each at a time) or makes it. A closed window is gone; the trend's readings stay in the
+// feed for the next one.
+class AnalysisWindows {
+ public:
+  AnalysisWindows(MeasurementFeed& feed, const InstrumentState& state);
+  ~AnalysisWindows();
+  AnalysisWindows(const AnalysisWindows&) = delete;
+  AnalysisWindows& operator=(const AnalysisWindows&) = delete;
+
+  void openSpectrum();
+  void openTrend();
+  SpectrumWindow* spectrumWindow() const { return spectrum_.data(); }
+  TrendWindow* trendWindow() const { return trend_.data(); }
+
+  // The windows close when `panel` is closed (hidden, not minimised): they show the panel's
+  // measurement and have no use without it.
+  void closeWithPanel(QWidget& panel);
+
+ private:
+  MeasurementFeed& feed_;
+  const InstrumentState& state_;
+  QPointer<SpectrumWindow> spectrum_;
+  QPointer<TrendWindow> trend_;
+  std::unique_ptr<QObject> panelWatch_;
+};
+
+// The context menu's entries "Spectrum…" and "Trend…", each opening its window.
+void addAnalysisMenuEntries(PanelMenu& menu, AnalysisWindows& windows);

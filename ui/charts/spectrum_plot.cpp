@@ -1,0 +1,168 @@
+#include "ui/charts/spectrum_plot.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QMouseEvent>
+#include <QScatterSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/charts/column_peaks.h"
+
+namespace {
+
+// The level axis spans 160 dB below a top that follows the strongest bin in steps of 10 dB.
+constexpr double kAxisSpanDb = 160;
+constexpr double kFloorMarginDb = 20;
+
+double strongestLevel(std::span<const double> level) {
+  double peak = 0;
+  for (std::size_t k = 1; k < level.size(); ++k) peak = std::max(peak, level[k]);
+  return peak;
+}
+
+std::size_t strongestBin(std::span<const double> level) {
+  std::size_t peak = 1;
+  for (std::size_t k = 1; k < level.size(); ++k) {
+    if (level[k] > level[peak]) peak = k;
+  }
+  return peak;
+}
+
+}  // namespace
+
+SpectrumPlot::SpectrumPlot(QWidget* parent)
+    : QWidget(parent),
+      chart_(new QChart),
+      curve_(new QLineSeries),
+      hold_(new QLineSeries),
+      peak_(new QScatterSeries),
+      frequencyAxis_(new QLogValueAxis),
+      levelAxis_(new QValueAxis),
+      readings_(new QLabel),
+      cursor_(new QLabel) {
+  curve_->setName(QStringLiteral("Spectrum"));
+  curve_->setPen(QPen(QColor::fromRgba(kCurveColour), 1));
+  hold_->setName(QStringLiteral("Max hold"));
+  hold_->setPen(QPen(QColor(230, 120, 0), 1));
+  peak_->setName(QStringLiteral("Peak"));
+  peak_->setMarkerSize(9);
+  peak_->setColor(QColor(200, 0, 0));
+  peak_->setPointLabelsVisible(true);
+  peak_->setPointLabelsClipping(false);
+  for (QAbstractSeries* s :
+       {static_cast<QAbstractSeries*>(curve_), static_cast<QAbstractSeries*>(hold_),
+        static_cast<QAbstractSeries*>(peak_)}) {
+    chart_->addSeries(s);
+  }
+  frequencyAxis_->setBase(10);
+  frequencyAxis_->setLabelFormat(QStringLiteral("%g"));
+  frequencyAxis_->setMinorTickCount(8);
+  frequencyAxis_->setTitleText(QStringLiteral("Frequency (Hz)"));
+  levelAxis_->setTickCount(9);
+  levelAxis_->setLabelFormat(QStringLiteral("%.0f"));
+  chart_->addAxis(frequencyAxis_, Qt::AlignBottom);
+  chart_->addAxis(levelAxis_, Qt::AlignLeft);
+  for (QAbstractSeries* s : chart_->series()) {
+    s->attachAxis(frequencyAxis_);
+    s->attachAxis(levelAxis_);
+  }
+  chart_->legend()->setAlignment(Qt::AlignTop);
+  chart_->setMargins(QMargins(4, 4, 4, 4));
+
+  view_ = new QChartView(chart_);
+  view_->setRenderHint(QPainter::Antialiasing, false);
+  view_->setMinimumSize(480, 300);
+  readings_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  readings_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  // Room for the widest readings, so that the plot keeps its width while they change.
+  readings_->setMinimumWidth(readings_->fontMetrics().horizontalAdvance(
+      QStringLiteral("Fundamental  -1000.0000 %  -100.00 dB")));
+  readings_->setObjectName(QStringLiteral("DistortionReadings"));
+  cursor_->setObjectName(QStringLiteral("SpectrumCursor"));
+  cursor_->setMinimumHeight(cursor_->fontMetrics().height());
+
+  auto* plotColumn = new QVBoxLayout;
+  plotColumn->addWidget(view_, 1);
+  plotColumn->addWidget(cursor_);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(plotColumn, 1);
+  layout->addWidget(readings_);
+  view_->viewport()->setMouseTracking(true);
+  view_->viewport()->installEventFilter(this);
+}
+
+int SpectrumPlot::columns() const {
+  const int width = static_cast<int>(chart_->plotArea().width());
+  return width > 0 ? width : std::max(1, view_->width() - 80);
+}
+
+void SpectrumPlot::draw(const SpectrumFrame& frame) {
+  const double top =
+      levelDb(strongestLevel(frame.spectrum.toneLevel), frame.scale).value_or(-kAxisSpanDb);
+  const double topDb = std::ceil((top + 5) / 10) * 10;
+  const double floorDb = topDb - kAxisSpanDb - kFloorMarginDb;
+  setAxes(frame, topDb);
+  const double highHz = frame.sampleRate / 2;
+  columnPeaks(frame.spectrum.toneLevel, frame.spectrum.binHz, kLowHz, highHz, columns(),
+              frame.scale, floorDb, points_);
+  curve_->replace(points_);
+  hold_->setVisible(!frame.maxHold.empty());
+  if (frame.maxHold.empty()) {
+    hold_->clear();
+  } else {
+    columnPeaks(frame.maxHold, frame.spectrum.binHz, kLowHz, highHz, columns(), frame.scale,
+                floorDb, points_);
+    hold_->replace(points_);
+  }
+
+  peak_->clear();
+  const std::size_t bin = strongestBin(frame.spectrum.toneLevel);
+  if (const auto db = levelDb(frame.spectrum.toneLevel[bin], frame.scale)) {
+    peak_->append(static_cast<double>(bin) * frame.spectrum.binHz, *db);
+    peak_->setPointLabelsFormat(
+        QStringLiteral("%1  %2 %3").arg(frame.counterReading).arg(*db, 0, 'f', 1).arg(unit_));
+  }
+  readings_->setText(QString::fromStdString(distortionSummaryText(frame.figures)));
+}
+
+void SpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {
+  frequencyAxis_->setRange(kLowHz, frame.sampleRate / 2);
+  levelAxis_->setRange(topDb - kAxisSpanDb, topDb);
+  const QString unit = QString::fromLatin1(frame.scale.unit().data(),
+                                           static_cast<qsizetype>(frame.scale.unit().size()));
+  if (unit != unit_) {
+    unit_ = unit;
+    levelAxis_->setTitleText(QStringLiteral("Level (%1)").arg(unit_));
+  }
+}
+
+qsizetype SpectrumPlot::curvePoints() const {
+  return curve_->count();
+}
+
+bool SpectrumPlot::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::MouseMove) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QPointF inChart = chart_->mapFromScene(view_->mapToScene(at));
+    if (chart_->plotArea().contains(inChart)) {
+      const QPointF value = chart_->mapToValue(inChart, curve_);
+      cursor_->setText(QStringLiteral("Cursor  %1 Hz   %2 %3")
+                           .arg(value.x(), 0, 'f', 1)
+                           .arg(value.y(), 0, 'f', 1)
+                           .arg(unit_));
+    } else {
+      cursor_->clear();
+    }
+  } else if (watched == view_->viewport() && event->type() == QEvent::Leave) {
+    cursor_->clear();
+  }
+  return QWidget::eventFilter(watched, event);
+}

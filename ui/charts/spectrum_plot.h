@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <span>
+
+#include "voltmeter/distortion_figures.h"
+#include "voltmeter/distortion_reading.h"
+#include "voltmeter/spectrum_scale.h"
+
+class QChart;
+class QChartView;
+class QLabel;
+class QLineSeries;
+class QLogValueAxis;
+class QScatterSeries;
+class QValueAxis;
+
+// What one drawing of the spectrum shows.
+struct SpectrumFrame {
+  PowerSpectrum spectrum;
+  double sampleRate = 44100;
+  SpectrumScale scale;
+  std::span<const double> maxHold;  // empty: max hold is off
+  QString counterReading;           // the counter's present reading, for the peak marker
+  DistortionFigures figures;
+};
+
+// The spectrum plot: level against frequency on a logarithmic axis from 10 Hz to half the rate,
+// in dBFS or dBV (the axis says which), at most one point per pixel column (the largest level in
+// it); the peak marked with the counter's reading; the max-hold curve; the distortion readings
+// beside the plot; the cursor's frequency and level under it while the mouse is over the plot.
+class SpectrumPlot : public QWidget {
+ public:
+  static constexpr double kLowHz = 10;
+  // The curve's colour (pictures are checked for it).
+  static constexpr QRgb kCurveColour = 0xff0050c8;
+
+  explicit SpectrumPlot(QWidget* parent = nullptr);
+
+  void draw(const SpectrumFrame& frame);
+  // Points the last drawing handed the chart.
+  qsizetype curvePoints() const;
+
+ private:
+  void setAxes(const SpectrumFrame& frame, double topDb);
+  int columns() const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  QChart* chart_;
+  QChartView* view_;
+  QLineSeries* curve_;
+  QLineSeries* hold_;
+  QScatterSeries* peak_;
+  QLogValueAxis* frequencyAxis_;
+  QValueAxis* levelAxis_;
+  QLabel* readings_;
+  QLabel* cursor_;
+  QList<QPointF> points_;
+  QString unit_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "core/instrument_state.h"
+#include "ui/charts/spectrum_plot.h"
+#include "ui/measurement_feed.h"
+#include "voltmeter/distortion_analyzer.h"
+
+class QCheckBox;
+
+// "Spectrum…": the magnitude spectrum of the selected channel with the distortion readings,
+// redrawn at most ten times a second from the newest buffer the feed holds (buffers that came
+// in between are skipped, never queued). Max hold keeps each bin's highest level until it is
+// turned off. Asks the feed for buffers while it exists.
+class SpectrumWindow : public QWidget {
+ public:
+  static constexpr int kRedrawMilliseconds = 100;
+
+  SpectrumWindow(MeasurementFeed& feed, const InstrumentState& state, QWidget* parent = nullptr);
+  ~SpectrumWindow() override;
+
+  // Analyses and draws the feed's newest buffer, if it has one not drawn yet.
+  void redraw();
+  SpectrumPlot& plot() { return *plot_; }
+  QCheckBox& maxHoldBox() { return *maxHold_; }
+
+ private:
+  MeasurementFeed& feed_;
+  const InstrumentState& state_;
+  SpectrumPlot* plot_;
+  QCheckBox* maxHold_;
+  QTimer timer_;
+  std::unique_ptr<DistortionAnalyzer> analyzer_ = std::make_unique<DistortionAnalyzer>();
+  std::array<double, DistortionAnalyzer::kBins> held_{};
+  uint64_t drawn_ = 0;
+};
