@@ -356,8 +356,6 @@ Options (each one is the front panel's key or box of the same name):
   --plot FILE                draw frequency and level against time to FILE (.png or .svg)
   --spectrum FILE            draw the spectrum averaged over the input, with its distortion
                              readings, to FILE (.png or .svg)
-         return {};
-       }},
   --hires                    the high-resolution frequency (or period) in the frequency
                              column, with 7, 8 or 9 significant digits for the gate
   --gate 0.1|1|10            the high-resolution gate in seconds (default 1)
