@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
       .buildWindowTable = [&state] { BuildWindowTable(*state); },
   };
   HighResolutionControls hiresControls(panel, *hires, *state, services, input);
+  panelRemote.setHighResolution(&hiresControls);
   if (!runStartupSequence(*state, services, steps, settingsPath)) return 0;
   hiresControls.applySettings();
 

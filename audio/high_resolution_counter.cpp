@@ -59,10 +59,15 @@ std::optional<double> HighResolutionCounter::hertz() const {
   return correctedForClock(reading_.hertz, clockErrorPpm_);
 }
 
-std::optional<HighResolutionText> HighResolutionCounter::readout(
-    const InstrumentState& state) const {
+std::optional<double> HighResolutionCounter::shownHertz(const InstrumentState& state) const {
   if (!reading_.present) return std::nullopt;
   const double shown = state.AveFreqOn == 1 ? average_->mean() : reading_.hertz;
-  return highResolutionText(correctedForClock(shown, clockErrorPpm_), reading_.significantDigits,
-                            state.PeriodMode != 0);
+  return correctedForClock(shown, clockErrorPpm_);
+}
+
+std::optional<HighResolutionText> HighResolutionCounter::readout(
+    const InstrumentState& state) const {
+  const auto shown = shownHertz(state);
+  if (!shown) return std::nullopt;
+  return highResolutionText(*shown, reading_.significantDigits, state.PeriodMode != 0);
 }

@@ -41,6 +41,8 @@ class HighResolutionCounter {
   std::optional<double> uncorrectedHertz() const;
   // The newest reading corrected by the clock error.
   std::optional<double> hertz() const;
+  // The frequency in hertz the display shows: the corrected reading, or its average with AVE Fr.
+  std::optional<double> shownHertz(const InstrumentState& state) const;
   // What the frequency display shows: the reading, or its average with AVE Fr, as frequency or
   // period, with the digits the gate supports. Nothing: no reading ("----").
   std::optional<HighResolutionText> readout(const InstrumentState& state) const;

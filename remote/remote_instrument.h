@@ -4,14 +4,28 @@
 
 #include "audio/audio_input.h"
 #include "audio/capture_control.h"
+#include "audio/high_resolution_counter.h"
 #include "core/instrument_state.h"
 #include "core/window_services.h"
+#include "remote/remote_distortion.h"
 
 // How far the measurement has come, kept by whoever runs the cycles (the panel, the headless
 // command): a query that needs a new reading waits for `completed` to pass the count it saw.
 struct ReadingCount {
   uint64_t completed = 0;     // measurement cycles run to their end
   bool cycleRunning = false;  // a cycle is between its start and its end (at a yield point)
+};
+
+// The high-resolution frequency as the context menu (or the command's --hires and --gate) sets
+// it: the counter, read for its settings and its reading, and the two settings changed as the
+// menu changes them, so that the menu and the added settings file follow.
+class HighResolutionSetting {
+ public:
+  virtual ~HighResolutionSetting() = default;
+  virtual const HighResolutionCounter& counter() const = 0;
+  virtual void setOn(bool on) = 0;
+  // One of kHighResolutionGates.
+  virtual void setGateSeconds(double seconds) = 0;
 };
 
 // What the remote commands reach: the record, the panel (the keys' captions and the edit
@@ -22,4 +36,6 @@ struct RemoteInstrument {
   CaptureControl& capture;
   AudioInput& input;
   const ReadingCount& readings;
+  HighResolutionSetting* highResolution = nullptr;  // none: the commands answer -241
+  RemoteDistortion* distortion = nullptr;           // none: the distortion queries answer -241
 };

@@ -1,6 +1,7 @@
 #include "remote/scpi_commands.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -73,8 +74,15 @@ std::optional<std::size_t> choice(ScpiCall& call, const std::array<std::string_v
 
 // --- Measurements ---------------------------------------------------------------------------
 
-std::string readingOf(const InstrumentState& state, RemoteQuantity quantity) {
-  const CycleReading reading = cycleReading(state);
+// The readings as the displays show them: while high resolution is on, its frequency.
+std::string readingOf(const RemoteInstrument& instrument, RemoteQuantity quantity) {
+  const InstrumentState& state = instrument.state;
+  CycleReading reading = cycleReading(state);
+  if (instrument.highResolution != nullptr && instrument.highResolution->counter().on()) {
+    reading.frequencyHz = instrument.highResolution->counter().shownHertz(state);
+    reading.periodS.reset();
+    if (reading.frequencyHz && *reading.frequencyHz > 0) reading.periodS = 1 / *reading.frequencyHz;
+  }
   switch (quantity) {
     case RemoteQuantity::Frequency:
       return nr3(reading.frequencyHz);
@@ -87,7 +95,7 @@ std::string readingOf(const InstrumentState& state, RemoteQuantity quantity) {
 }
 
 void answerReading(ScpiCall& call) {
-  call.answer = readingOf(call.instrument.state, call.measurement.quantity);
+  call.answer = readingOf(call.instrument, call.measurement.quantity);
 }
 
 // Starts capture when it is stopped; false (with -241) when no input could be opened.
@@ -116,6 +124,29 @@ void measureQuantity(ScpiCall& call, RemoteQuantity quantity) {
   call.measurement.quantity = quantity;
   call.measurement.initiated = false;
   readNext(call);
+}
+
+// The distortion figures of the reading that completed just now (kDistortionFigureNames' order).
+template <int Figure>
+void answerDistortion(ScpiCall& call) {
+  RemoteInstrument& i = call.instrument;
+  call.answer = nr3(i.distortion->figures(i.state, i.readings.completed)[Figure]);
+}
+
+// Waits for the next complete reading and answers its distortion figure; the client's
+// measurement (what FETCh? and READ? answer) stays as it is.
+template <int Figure>
+void measureDistortion(ScpiCall& call) {
+  if (call.instrument.distortion == nullptr) {
+    call.status.reportError(scpi_error::kHardwareMissing);
+    call.answer = kNotANumber;
+    return;
+  }
+  if (!captureRuns(call)) {
+    call.answer = kNotANumber;
+    return;
+  }
+  call.afterReading = answerDistortion<Figure>;
 }
 
 void fetch(ScpiCall& call) {
@@ -171,6 +202,9 @@ void reset(ScpiCall& call) {
   press(call, PanelKey::Volts);
   press(call, PanelKey::Reset);
   pressToReach(call, false, s.SmoothOn, PanelKey::Smooth);
+  if (HighResolutionSetting* hires = call.instrument.highResolution) {
+    if (hires->counter().on()) hires->setOn(false);
+  }
   call.instrument.panel.setText(PanelElement::Text2, kFactoryAveCountText);
   call.instrument.panel.setText(PanelElement::Text3, kFactoryTrigText);
   press(call, PanelKey::Stop);
@@ -213,6 +247,56 @@ void setAveCount(ScpiCall& call) {
   }
   const auto whole = toInt32(n.value);
   call.instrument.panel.setText(PanelElement::Text2, integerToText(whole.value_or(1)).view());
+}
+
+// The high-resolution frequency's settings; false (with -241) where the instrument has none.
+HighResolutionSetting* highResolution(ScpiCall& call) {
+  if (call.instrument.highResolution == nullptr) {
+    call.status.reportError(scpi_error::kHardwareMissing);
+  }
+  return call.instrument.highResolution;
+}
+
+void setHighResolution(ScpiCall& call) {
+  HighResolutionSetting* hires = highResolution(call);
+  if (hires == nullptr) return;
+  const auto on = readScpiBoolean(parameter(call));
+  if (!on) {
+    call.status.reportError(scpi_error::kIllegalParameterValue);
+    return;
+  }
+  if (*on != hires->counter().on()) hires->setOn(*on);
+}
+
+void queryHighResolution(ScpiCall& call) {
+  if (HighResolutionSetting* hires = highResolution(call)) {
+    call.answer = onOff(hires->counter().on() ? 1 : 0);
+  }
+}
+
+// 0.1, 1 or 10 s: beyond them out of range, between them not a gate.
+void setGate(ScpiCall& call) {
+  HighResolutionSetting* hires = highResolution(call);
+  if (hires == nullptr) return;
+  const ScpiNumber n = readScpiNumber(parameter(call), {0.1, 10, 1, "S"});
+  if (n.error != 0) {
+    call.status.reportError(n.error);
+    return;
+  }
+  // "100 ms" may come out a rounding step away from the gate it names.
+  for (const double gate : kHighResolutionGates) {
+    if (std::abs(n.value - gate) <= 1e-9 * gate) {
+      hires->setGateSeconds(gate);
+      return;
+    }
+  }
+  call.status.reportError(scpi_error::kIllegalParameterValue);
+}
+
+void queryGate(ScpiCall& call) {
+  if (HighResolutionSetting* hires = highResolution(call)) {
+    call.answer = nr3(hires->counter().gateSeconds());
+  }
 }
 
 // The trig level as the cycle reads the box: 50 % when it holds no level of 1..100 %.
@@ -358,6 +442,13 @@ const ScpiCommand kCommands[] = {
     {"MEASure:PERiod", nullptr, 0, [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::Period); }},
     {"MEASure:VOLTage:AC", nullptr, 0,
      [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::AcVoltage); }},
+    {"MEASure:DISTortion:FUNDamental[:FREQuency]", nullptr, 0, measureDistortion<0>},
+    {"MEASure:DISTortion:FUNDamental:VOLTage", nullptr, 0, measureDistortion<1>},
+    {"MEASure:DISTortion:THD", nullptr, 0, measureDistortion<2>},
+    {"MEASure:DISTortion:THD:DB", nullptr, 0, measureDistortion<3>},
+    {"MEASure:DISTortion:THDN", nullptr, 0, measureDistortion<4>},
+    {"MEASure:DISTortion:THDN:DB", nullptr, 0, measureDistortion<5>},
+    {"MEASure:DISTortion:SINAD", nullptr, 0, measureDistortion<6>},
     {"CONFigure:FREQuency", [](ScpiCall& c) { configure(c, RemoteQuantity::Frequency); }, 0,
      nullptr},
     {"CONFigure:PERiod", [](ScpiCall& c) { configure(c, RemoteQuantity::Period); }, 0, nullptr},
@@ -376,6 +467,8 @@ const ScpiCommand kCommands[] = {
 
     // The counter.
     {"[SENSe:]FREQuency:MODE", setMode, 1, queryMode},
+    {"[SENSe:]FREQuency:RESolution:HIGH", setHighResolution, 1, queryHighResolution},
+    {"[SENSe:]FREQuency:GATE:TIME", setGate, 1, queryGate},
     {"[SENSe:]FREQuency:AVERage[:STATe]",
      [](ScpiCall& c) { applyBoolean(c, c.instrument.state.AveFreqOn, PanelKey::AveFr); }, 1,
      [](ScpiCall& c) { c.answer = onOff(c.instrument.state.AveFreqOn); }},

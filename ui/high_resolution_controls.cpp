@@ -92,6 +92,10 @@ void HighResolutionControls::setGateIndex(int index) {
   showIndicator();
 }
 
+void HighResolutionControls::setGateSeconds(double seconds) {
+  if (isHighResolutionGate(seconds)) setGateIndex(gateIndex(seconds));
+}
+
 void HighResolutionControls::showIndicator() {
   indicator_->setText(QString::fromUtf8(highResolutionIndicator(counter_.gateSeconds()).data()));
   indicator_->setVisible(counter_.on());

@@ -9,6 +9,7 @@
 #include "audio/high_resolution_counter.h"
 #include "core/instrument_state.h"
 #include "core/window_services.h"
+#include "remote/remote_instrument.h"
 #include "ui/front_panel.h"
 #include "ui/timebase_calibration_dialog.h"
 
@@ -20,7 +21,7 @@ class QLabel;
 // frequency", "Gate time", "Timebase calibration…"), the gate's indicator in the display's free
 // strip between the trig level and Ave count legends, its settings in the added functions'
 // file, and the clock error of the selected input device applied to the counter.
-class HighResolutionControls : public QObject {
+class HighResolutionControls : public QObject, public HighResolutionSetting {
  public:
   HighResolutionControls(TavikCounter& panel, HighResolutionCounter& counter,
                          InstrumentState& state, WindowServices& services, AudioInput& input);
@@ -28,9 +29,11 @@ class HighResolutionControls : public QObject {
   // Shows and applies the settings the record holds (call once startup has read them).
   void applySettings();
 
-  // What the operator picks in the menu.
-  void setOn(bool on);
+  // What the operator picks in the menu (and the remote control sets).
+  void setOn(bool on) override;
   void setGateIndex(int index);
+  void setGateSeconds(double seconds) override;
+  const HighResolutionCounter& counter() const override { return counter_; }
   TimebaseCalibrationDialog* openCalibration();
 
   QAction* onOffEntry() const { return onOff_; }

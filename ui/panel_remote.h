@@ -40,6 +40,9 @@ class PanelRemote : public QObject {
   // At startup: serves when the added settings have it on (false with `error` when it cannot).
   bool startFromSettings(QString& error);
 
+  // The context menu's high-resolution settings, for the commands that change them.
+  void setHighResolution(HighResolutionSetting* setting) { server_.setHighResolution(setting); }
+
   // After each measurement cycle (countedCycle's afterReading).
   void readingCompleted() { server_.readingCompleted(); }
 

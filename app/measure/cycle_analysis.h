@@ -26,6 +26,9 @@ class CycleAnalysis {
   // header's names for them.
   std::string columns() const;
   std::string headerColumns() const;
+  // Whether --thd asked for the distortion readings, and those of the last cycle.
+  bool distortion() const { return thd_; }
+  const DistortionFigures& figures() const { return figures_; }
 
   const TrendRing& trend() const { return *trend_; }
   // The seconds of input measured so far.

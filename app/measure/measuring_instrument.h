@@ -40,6 +40,9 @@ class MeasuringInstrument {
   // The header line: the data log's, and the analysis's column names.
   std::string header() const;
 
+  // The analysis each cycle is handed to, or null.
+  const CycleAnalysis* analysis() const { return analysis_; }
+
   InstrumentState& state() { return *state_; }
   WindowServices& panel() { return panel_; }
   AudioFFT& fft() { return *fft_; }

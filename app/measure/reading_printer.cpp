@@ -36,6 +36,12 @@ nlohmann::ordered_json jsonNumber(std::optional<double> value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
+// The distortion figures of the last cycle when --thd asked for them, else none.
+const DistortionFigures* distortionFiguresOf(const MeasuringInstrument& instrument) {
+  const CycleAnalysis* analysis = instrument.analysis();
+  return analysis != nullptr && analysis->distortion() ? &analysis->figures() : nullptr;
+}
+
 double seconds(const MeasuringInstrument& instrument, int64_t startFrame) {
   return static_cast<double>(startFrame) / instrument.sampleRate();
 }
@@ -54,6 +60,9 @@ std::string csvRow(MeasuringInstrument& instrument, int64_t startFrame) {
   row += ',' + csvText(state.LevelText.view());
   row += ',' + csvText(panel.text(PanelElement::Label1));
   row += ',' + csvText(panel.text(PanelElement::Label23));
+  if (const DistortionFigures* figures = distortionFiguresOf(instrument)) {
+    for (const auto& value : *figures) row += ',' + csvNumber(value);
+  }
   return row;
 }
 
@@ -71,6 +80,11 @@ std::string jsonLine(MeasuringInstrument& instrument, int64_t startFrame) {
   line["level_text"] = state.LevelText.str();
   line["frequency_unit"] = panel.text(PanelElement::Label1);
   line["level_unit"] = panel.text(PanelElement::Label23);
+  if (const DistortionFigures* figures = distortionFiguresOf(instrument)) {
+    for (int i = 0; i < kDistortionFigureCount; ++i) {
+      line[std::string(kDistortionFigureNames[i])] = jsonNumber((*figures)[i]);
+    }
+  }
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -82,7 +96,11 @@ void ReadingPrinter::print(MeasuringInstrument& instrument, int64_t cycle) {
       return;
     case OutputFormat::Csv:
       if (cycle == 0 && header_) {
-        std::fprintf(out_, "%.*s\n", static_cast<int>(kCsvHeader.size()), kCsvHeader.data());
+        std::string names(kCsvHeader);
+        if (distortionFiguresOf(instrument) != nullptr) {
+          for (const std::string_view name : kDistortionFigureNames) names.append(",").append(name);
+        }
+        std::fprintf(out_, "%s\n", names.c_str());
       }
       std::fprintf(out_, "%s\n", csvRow(instrument, startFrame).c_str());
       return;

@@ -12,6 +12,8 @@
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/reading_printer.h"
 #include "audio/capture_engine.h"
+#include "audio/high_resolution_panel.h"
+#include "audio/measurement_cycle.h"
 #include "audio/panel_key.h"
 #include "remote/counted_cycle.h"
 #include "remote/qt/scpi_server.h"
@@ -34,6 +36,18 @@ bool catchEndSignals() {
   action.sa_flags = SA_RESTART;
   return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
+
+// The high-resolution frequency as --hires and --gate set it, changed by the remote commands.
+class CommandHighResolution : public HighResolutionSetting {
+ public:
+  explicit CommandHighResolution(HighResolutionCounter& counter) : counter_(counter) {}
+  const HighResolutionCounter& counter() const override { return counter_; }
+  void setOn(bool on) override { counter_.setOn(on); }
+  void setGateSeconds(double seconds) override { counter_.setGateSeconds(seconds); }
+
+ private:
+  HighResolutionCounter& counter_;
+};
 
 int fail(std::FILE* err, int status, const std::string& message) {
   std::fprintf(err, "qx7150-measure: %s\n", message.c_str());
@@ -62,13 +76,21 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   ReadingPrinter printer(options.format, options.header, out);
   std::unique_ptr<ScpiServer> server;
   CaptureEngine engine(input, state, instrument->fft(), instrument->panel(),
-                       countedCycle(readings, [&] {
-                         printer.print(*instrument, static_cast<int64_t>(readings.completed) - 1);
-                         std::fflush(out);
-                         if (server) server->readingCompleted();
-                       }));
+                       countedCycle(
+                           readings,
+                           [&] {
+                             printer.print(*instrument,
+                                           static_cast<int64_t>(readings.completed) - 1);
+                             std::fflush(out);
+                             if (server) server->readingCompleted();
+                           },
+                           [&instrument](InstrumentState& s, AudioFFT& f, WindowServices& panel) {
+                             HighResolutionPanel display(panel, instrument->highResolution(), s);
+                             return runMeasurementCycle(s, f, display);
+                           }));
+  CommandHighResolution hires(instrument->highResolution());
   server = std::make_unique<ScpiServer>(
-      RemoteInstrument{state, instrument->panel(), engine, input, readings});
+      RemoteInstrument{state, instrument->panel(), engine, input, readings, &hires});
   QString listenError;
   if (!server->listen(*address, listenError)) {
     return fail(err, kExitUsage, listenError.toStdString());
@@ -76,6 +98,8 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   QSocketNotifier endSignal(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(&endSignal, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
 
+  // Every frame reaches the high-resolution counter, as on the panel.
+  input.setFrameListener(&instrument->hiresFrameListener());
   pressPanelKey(PanelKey::Start, state, instrument->panel(), &engine);
   if (!engine.capturing()) {
     std::fprintf(err, "qx7150-measure: input device %d did not open; serving without a reading\n",
@@ -87,5 +111,6 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   QCoreApplication::exec();
   server->close();
   engine.stopCapture();
+  input.setFrameListener(nullptr);
   return kExitMeasured;
 }

@@ -36,6 +36,9 @@ class ScpiServer : public QObject {
   quint16 port() const { return server_.serverPort(); }
   int clientCount() const { return static_cast<int>(clients_.size()); }
 
+  // The high-resolution frequency's settings the commands reach (none: they answer -241).
+  void setHighResolution(HighResolutionSetting* setting) { instrument_.highResolution = setting; }
+
   // After each measurement cycle: waiting queries answer.
   void readingCompleted();
 
@@ -56,6 +59,7 @@ class ScpiServer : public QObject {
   void updateWaiting();
 
   RemoteInstrument instrument_;
+  std::unique_ptr<RemoteDistortion> distortion_ = std::make_unique<RemoteDistortion>();
   QTcpServer server_;
   std::vector<std::unique_ptr<Client>> clients_;
   QTimer watch_;  // answers waiting queries whose capture stopped

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <sstream>
 
 #include "measure/measure_command.h"
@@ -101,6 +103,56 @@ TEST(OutputFormat, JsonLinesWithNullWhereThereIsNoValue) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("level_v"), "");
   EXPECT_EQ(rows[0].at("level_text"), "----");
+}
+
+// 1 kHz at half scale with its 2nd harmonic at -40 dBc: THD 1 %.
+double toneWithSecondHarmonic(int64_t frame, int) {
+  const double t = static_cast<double>(frame) / 44100;
+  return 0.5 * std::sin(2 * std::numbers::pi * 1000 * t) +
+         0.005 * std::sin(2 * std::numbers::pi * 2000 * t);
+}
+
+// --thd adds the distortion figures under their names, in csv and json alike; silence has none.
+TEST(OutputFormat, DistortionFiguresUnderTheirNames) {
+  TempFolder folder;
+  const std::string tone = folder.file("tone.wav");
+  writeSoundFile(tone, 44100, 2, kWav16, 3 * kBuffer, toneWithSecondHarmonic);
+  const std::vector<std::string> names = {"fundamental_hz", "fundamental_v", "thd_percent",
+                                          "thd_db",         "thdn_percent",  "thdn_db",
+                                          "sinad_db"};
+  const CommandResult csv = runMeasure({"--thd", "--format", "csv", tone}, folder);
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const auto header = csvFields(csv.lines().at(0));
+  ASSERT_EQ(header.size(), 9u + names.size());
+  EXPECT_TRUE(std::equal(names.begin(), names.end(), header.begin() + 9)) << csv.lines()[0];
+  const CommandResult json = runMeasure({"--thd", "--format", "json", tone}, folder);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto rows = csvRows(csv);
+  ASSERT_EQ(rows.size(), 3u) << csv.out;
+  ASSERT_EQ(json.lines().size(), 3u) << json.out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto object = nlohmann::json::parse(json.lines()[i]);
+    for (const std::string& name : names) {
+      EXPECT_EQ(std::stod(rows[i].at(name)), object.at(name).get<double>()) << name;
+    }
+    EXPECT_NEAR(object.at("fundamental_hz").get<double>(), 1000, 0.05);
+    EXPECT_NEAR(object.at("thd_percent").get<double>(), 1.0, 0.02);
+    EXPECT_NEAR(object.at("thd_db").get<double>(), -40, 0.2);
+    EXPECT_NEAR(object.at("sinad_db").get<double>(), 40, 0.2);
+  }
+  // Without --thd there are no such columns.
+  EXPECT_EQ(csvFields(runMeasure({"--format", "csv", tone}, folder).lines().at(0)).size(), 9u);
+
+  const std::string silence = folder.file("silence.wav");
+  writeSoundFile(silence, 44100, 2, kWav16, kBuffer, [](int64_t, int) { return 0.0; });
+  const auto quiet = csvRows(runMeasure({"--thd", "--format", "csv", silence}, folder));
+  ASSERT_EQ(quiet.size(), 1u);
+  const auto quietJson =
+      nlohmann::json::parse(runMeasure({"--thd", "--format", "json", silence}, folder).out);
+  for (const std::string& name : names) {
+    EXPECT_EQ(quiet[0].at(name), "") << name;
+    EXPECT_TRUE(quietJson.at(name).is_null()) << name;
+  }
 }
 
 // The frequency of each cycle, from csv output.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "remote/scpi_error.h"
 #include "support/fake_audio_input.h"
 #include "support/fake_window_services.h"
+#include "support/synthetic_tone.h"
 
 namespace {
 
@@ -29,6 +32,25 @@ class FlagCapture : public CaptureControl {
 
  private:
   bool running_ = false;
+};
+
+// The context menu's high-resolution entries, counting what they were asked to change.
+class MenuHighResolution : public HighResolutionSetting {
+ public:
+  explicit MenuHighResolution(HighResolutionCounter& counter) : counter_(counter) {}
+  const HighResolutionCounter& counter() const override { return counter_; }
+  void setOn(bool on) override {
+    ++changes;
+    counter_.setOn(on);
+  }
+  void setGateSeconds(double seconds) override {
+    ++changes;
+    counter_.setGateSeconds(seconds);
+  }
+  int changes = 0;
+
+ private:
+  HighResolutionCounter& counter_;
 };
 
 class ScpiSessionTest : public ::testing::Test {
@@ -60,7 +82,10 @@ class ScpiSessionTest : public ::testing::Test {
   FlagCapture capture;
   FakeAudioInput input;
   ReadingCount readings;
-  RemoteInstrument instrument{*state, panel, capture, input, readings};
+  HighResolutionCounter counter;
+  MenuHighResolution hires{counter};
+  RemoteDistortion distortion;
+  RemoteInstrument instrument{*state, panel, capture, input, readings, &hires, &distortion};
   ScpiSession session{instrumentCommands(), instrument};
 };
 
@@ -119,7 +144,7 @@ const MessageCase kCases[] = {
      {scpi_error::kMissingParameter, scpi_error::kParameterNotAllowed,
       scpi_error::kParameterNotAllowed, scpi_error::kParameterNotAllowed}},
     {"unknown headers",
-     {"FOO:BAR", "FREQ:RES:HIGH ON", "FREQ:GATE:TIME 1", "*IDN", "MEAS:FREQ", "FREQ:MOD FFT",
+     {"FOO:BAR", "FREQ:RES:HIGHER ON", "FREQ:GATE 1", "*IDN", "MEAS:FREQ", "FREQ:MOD FFT",
       "FREQUENC:MODE FFT"},
      "",
      std::vector<int>(7, scpi_error::kUndefinedHeader)},
@@ -159,6 +184,23 @@ const MessageCase kCases[] = {
      {"*STB?", "BAD", "*STB?", "*ESE 32;*ESE?;*STB?", "*CLS;*STB?"},
      "0\n4\n32;36\n0\n",
      {}},
+    {"high resolution",
+     {"FREQ:RES:HIGH?", "SENS:FREQ:RES:HIGH ON;HIGH?", "FREQ:RESOLUTION:HIGH 0;HIGH?",
+      "FREQ:RES:HIGH MAYBE"},
+     "0\n1\n0\n",
+     {scpi_error::kIllegalParameterValue}},
+    {"the gate time",
+     {"FREQ:GATE:TIME?", "FREQ:GATE:TIME 10;TIME?", "SENS:FREQ:GATE:TIME 100 ms;TIME?",
+      "FREQ:GATE:TIME MAX;TIME?", "FREQ:GATE:TIME MIN;TIME?", "FREQ:GATE:TIME DEF;TIME?"},
+     "+1.00000000E+00\n+1.00000000E+01\n+1.00000000E-01\n+1.00000000E+01\n+1.00000000E-01\n"
+     "+1.00000000E+00\n",
+     {}},
+    {"gate times that are none of the three",
+     {"FREQ:GATE:TIME 5", "FREQ:GATE:TIME 0.5", "FREQ:GATE:TIME 20", "FREQ:GATE:TIME 0.01",
+      "FREQ:GATE:TIME 1 V", "FREQ:GATE:TIME?"},
+     "+1.00000000E+00\n",
+     {scpi_error::kIllegalParameterValue, scpi_error::kIllegalParameterValue,
+      scpi_error::kDataOutOfRange, scpi_error::kDataOutOfRange, scpi_error::kParameter}},
     {"the device list",
      {"SYST:DEV:LIST?", "SYST:DEV 1;DEV?", "SYST:DEV 2"},
      "\"Line In\",\"USB \"\"Codec\"\"\"\n1\n",
@@ -319,6 +361,88 @@ TEST_F(ScpiSessionTest, FetchAnswersFromTheReadingAfterInitiate) {
             "+1.00000000E+00\n+1.00000000E+00\n+1.00000000E-02\n");
   send({"ABOR"});
   EXPECT_FALSE(capture.capturing());
+}
+
+// While high resolution is on, the frequency and period readings are its own (what the display
+// and the data log show); *RST turns it off through the menu's entry.
+TEST_F(ScpiSessionTest, HighResolutionReadingsWhileItIsOn) {
+  state->FreqValue = 999;  // the counter's own reading, one bin away
+  capture.startCapture();
+  HighResolutionCounter& tap = counter;
+  tap.frameListener().deliveryStarted(44100);
+  ToneSource tone({.hertz = 1000.1234});
+  const std::vector<int16_t> left = tone.next(44100 * 3 / 2);
+  std::vector<int16_t> frames(2 * left.size());
+  for (std::size_t k = 0; k < left.size(); ++k) frames[2 * k] = left[k];
+  tap.frameListener().framesDelivered(0, frames);
+  const auto measure = [this](const std::string& query) {
+    send({query});
+    counter.update(*state);
+    ++readings.completed;
+    session.update();
+    const std::string answer = send({});
+    return answer.rfind("9.91E+37", 0) == 0 ? -1.0 : std::stod(answer);
+  };
+  EXPECT_EQ(measure("MEAS:FREQ?"), 999);
+  send({"FREQ:RES:HIGH ON", "FREQ:RES:HIGH ON"});
+  EXPECT_EQ(hires.changes, 1);  // asked again, the setting stays as it is
+  EXPECT_NEAR(measure("MEAS:FREQ?"), 1000.1234, 1e-3);
+  EXPECT_NEAR(measure("READ?"), 1000.1234, 1e-3);
+  EXPECT_NEAR(measure("MEAS:PER?"), 1 / 1000.1234, 1e-9);
+  send({"*RST"});
+  EXPECT_FALSE(counter.on());
+  EXPECT_TRUE(errors().empty());
+}
+
+// The distortion queries read the buffer of the cycle that completed after them: a 1 kHz tone
+// at half scale with its 2nd harmonic at -40 dBc on the left channel, the right one silent.
+TEST_F(ScpiSessionTest, DistortionQueriesAnswerWithTheNextReading) {
+  for (int k = 0; k < kBufferFrames; ++k) {
+    const double t = k / 44100.0;
+    state->SampleBuffer[2 * k] =
+        static_cast<int16_t>(std::lround(16384 * std::sin(2 * std::numbers::pi * 1000 * t) +
+                                         163.84 * std::sin(2 * std::numbers::pi * 2000 * t)));
+    state->SampleBuffer[2 * k + 1] = 0;
+  }
+  const auto measure = [this](const std::string& query) {
+    EXPECT_EQ(send({query}), "");  // the answer waits for the next reading
+    ++readings.completed;
+    session.update();
+    const std::string answer = send({});
+    return answer == "9.91E+37\n" ? std::nan("") : std::stod(answer);
+  };
+  EXPECT_NEAR(measure("MEAS:DIST:FUND?"), 1000, 0.05);
+  EXPECT_NEAR(measure("MEASURE:DISTORTION:FUNDAMENTAL:FREQUENCY?"), 1000, 0.05);
+  EXPECT_GT(measure("MEAS:DIST:FUND:VOLT?"), 0);
+  EXPECT_NEAR(measure("MEAS:DIST:THD?"), 1.0, 0.02);
+  EXPECT_NEAR(measure("MEAS:DIST:THD:DB?"), -40, 0.2);
+  EXPECT_NEAR(measure("MEAS:DIST:THDN?"), 1.0, 0.03);
+  EXPECT_NEAR(measure("MEAS:DIST:THDN:DB?"), -40, 0.2);
+  EXPECT_NEAR(measure("MEAS:DIST:SINAD?"), 40, 0.2);
+  // The client's measurement stays the frequency.
+  EXPECT_EQ(send({"CONF?"}), "\"FREQ\"\n");
+  // The silent right channel has no reading.
+  send({"ROUT:CHAN RIGH"});
+  EXPECT_TRUE(std::isnan(measure("MEAS:DIST:THD?")));
+  EXPECT_TRUE(std::isnan(measure("MEAS:DIST:SINAD?")));
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ScpiSessionTest, DistortionWithoutInputOrMeterAnswersNotANumber) {
+  capture.refuse = true;
+  EXPECT_EQ(send({"MEAS:DIST:THD?"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kHardwareMissing});
+  capture.refuse = false;
+  instrument.distortion = nullptr;
+  EXPECT_EQ(send({"MEAS:DIST:SINAD?"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kHardwareMissing});
+}
+
+// An instrument without high resolution tells so.
+TEST_F(ScpiSessionTest, HighResolutionWithoutTheCounterIsHardwareMissing) {
+  instrument.highResolution = nullptr;
+  EXPECT_EQ(send({"FREQ:RES:HIGH ON", "FREQ:RES:HIGH?", "FREQ:GATE:TIME 10", "*RST"}), "");
+  EXPECT_EQ(errors(), std::vector<int>(3, scpi_error::kHardwareMissing));
 }
 
 TEST_F(ScpiSessionTest, CalibrationSetsTheReferenceEachTimeAndClearRemovesIt) {

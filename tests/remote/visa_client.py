@@ -3,7 +3,8 @@
 
 Usage: visa_client.py PORT
 Checks identity, a frequency and an RMS level of the 1000 Hz half-scale tone, mode and detector
-changes seen in the next reading, and the error queue after a bad command. Prints one line per
+changes seen in the next reading, the high-resolution frequency, the distortion figures, and the
+error queue after a bad command. Prints one line per
 check; exits 1 on the first that fails.
 """
 import math
@@ -50,6 +51,26 @@ def main():
     check("mode query", inst.query("FREQ:MODE?") == "TRAD", "")
     trad = float(inst.query("MEAS:FREQ?"))
     check("traditional counting in the next reading", abs(trad - 1000) < 5, trad)
+
+    # High resolution: the tone's own 1000 Hz rather than the FFT bin's 1001.275 Hz.
+    inst.write("FREQ:MODE FFT")
+    inst.write("FREQ:GATE:TIME 0.1")
+    inst.write("FREQ:RES:HIGH ON")
+    settings = inst.query("FREQ:RES:HIGH?;:FREQ:GATE:TIME?")
+    check("high resolution query", settings == "1;+1.00000000E-01", settings)
+    float(inst.query("MEAS:FREQ?"))  # the gate fills after the restart of capture
+    hires = float(inst.query("MEAS:FREQ?"))
+    check("MEAS:FREQ? reads the high-resolution frequency", abs(hires - 1000) < 0.01, hires)
+    inst.write("*RST")
+    check("*RST turns high resolution off", inst.query("FREQ:RES:HIGH?") == "0", "")
+
+    # The distortion meter on the clean tone.
+    fundamental = float(inst.query("MEAS:DIST:FUND?"))
+    check("MEAS:DIST:FUND? near 1000 Hz", abs(fundamental - 1000) < 0.1, fundamental)
+    thd = float(inst.query("MEAS:DIST:THD?"))
+    check("MEAS:DIST:THD? of a clean tone", 0 <= thd < 0.1, thd)
+    sinad = float(inst.query("MEAS:DIST:SINAD?"))
+    check("MEAS:DIST:SINAD? of a clean tone", 60 < sinad < 200, sinad)
 
     inst.write("FREQ:MODE BOGUS")
     inst.write("NOT:A:COMMAND")

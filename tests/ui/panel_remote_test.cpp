@@ -4,13 +4,16 @@
 #include "ui/panel_remote.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpSocket>
 #include <functional>
 
+#include "audio/high_resolution_settings.h"
 #include "core/added_settings.h"
 #include "support/fake_audio_input.h"
+#include "ui/high_resolution_controls.h"
 #include "ui/panel_fixture.h"
 
 namespace {
@@ -56,6 +59,34 @@ TEST_F(PanelRemoteTest, ACommandChangesThePanelAndRmtShowsWhileAClientIsConnecte
 
   client.disconnectFromHost();
   EXPECT_TRUE(waitUntil([&] { return !indicator->isVisible(); }));
+}
+
+// High resolution set by a client is the context menu's: its entries, the indicator and the
+// added settings follow.
+TEST_F(PanelRemoteTest, HighResolutionCommandsChangeTheMenusSettings) {
+  HighResolutionCounter counter;
+  HighResolutionControls controls(*panel, counter, *state, services, input);
+  controls.applySettings();
+  remote.setHighResolution(&controls);
+  showPanel();
+  QString error;
+  ASSERT_TRUE(remote.start({"127.0.0.1", 0}, error)) << error.toStdString();
+  QTcpSocket client;
+  client.connectToHost(QStringLiteral("127.0.0.1"), remote.port());
+  client.write("FREQ:RES:HIGH ON;:FREQ:GATE:TIME 10;:FREQ:RES:HIGH?\n");
+  ASSERT_TRUE(waitUntil([&] { return client.canReadLine(); }));
+  EXPECT_EQ(client.readLine(), QByteArray("1\n"));
+  EXPECT_TRUE(controls.onOffEntry()->isChecked());
+  EXPECT_EQ(controls.gateEntries()->checkedAction()->text(), "10 s");
+  EXPECT_TRUE(controls.indicator()->isVisibleTo(panel.get()));
+  EXPECT_EQ(controls.indicator()->text(), "HiRes 10s");
+  EXPECT_TRUE(state->Added.get(kHighResolutionOn));
+
+  client.write("*RST;:FREQ:RES:HIGH?\n");
+  ASSERT_TRUE(waitUntil([&] { return client.canReadLine(); }));
+  EXPECT_EQ(client.readLine(), QByteArray("0\n"));
+  EXPECT_FALSE(controls.onOffEntry()->isChecked());
+  EXPECT_FALSE(controls.indicator()->isVisibleTo(panel.get()));
 }
 
 TEST_F(PanelRemoteTest, StoppedTheServerRefusesClients) {

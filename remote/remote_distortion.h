@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/instrument_state.h"
+#include "voltmeter/distortion_analyzer.h"
+#include "voltmeter/distortion_figures.h"
+
+// The distortion meter the remote queries read: one analyser made at set-up, run on the buffer
+// of a completed cycle only when a distortion query asks for it, and once per cycle however many
+// clients ask.
+class RemoteDistortion {
+ public:
+  RemoteDistortion();
+
+  // The figures of the buffer the cycle numbered `cycle` (the readings count) measured; the
+  // buffer must still be that cycle's.
+  const DistortionFigures& figures(const InstrumentState& state, uint64_t cycle);
+
+ private:
+  std::unique_ptr<DistortionAnalyzer> analyzer_;
+  std::array<int16_t, DistortionAnalyzer::kPoints> samples_{};
+  DistortionFigures figures_{};
+  uint64_t analysedCycle_ = 0;
+  bool analysed_ = false;
+};
