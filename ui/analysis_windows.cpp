@@ -50,7 +50,7 @@ void AnalysisWindows::closeWithPanel(QWidget& panel) {
 
 void AnalysisWindows::openSpectrum() {
   if (!spectrum_) {
-    spectrum_ = new SpectrumWindow(feed_, state_);
+    spectrum_ = new MagnitudeSpectrumWindow(feed_, state_);
     spectrum_->setAttribute(Qt::WA_DeleteOnClose);
   }
   bringForward(*spectrum_);

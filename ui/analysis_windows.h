@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "core/instrument_state.h"
+#include "ui/magnitude_spectrum_window.h"
 #include "ui/measurement_feed.h"
 #include "ui/panel_menu.h"
-#include "ui/spectrum_window.h"
 #include "ui/trend_window.h"
 
 // The spectrum and trend windows of the panel's context menu: opening one shows the open window
@@ -22,7 +22,7 @@ class AnalysisWindows {
 
   void openSpectrum();
   void openTrend();
-  SpectrumWindow* spectrumWindow() const { return spectrum_.data(); }
+  MagnitudeSpectrumWindow* spectrumWindow() const { return spectrum_.data(); }
   TrendWindow* trendWindow() const { return trend_.data(); }
 
   // The windows close when `panel` is closed (hidden, not minimised): they show the panel's
@@ -32,7 +32,7 @@ class AnalysisWindows {
  private:
   MeasurementFeed& feed_;
   const InstrumentState& state_;
-  QPointer<SpectrumWindow> spectrum_;
+  QPointer<MagnitudeSpectrumWindow> spectrum_;
   QPointer<TrendWindow> trend_;
   std::unique_ptr<QObject> panelWatch_;
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/readout_pattern.h"
-#include "voltmeter/spectrum_scale.h"
+#include "voltmeter/magnitude_spectrum_scale.h"
 
 namespace {
 

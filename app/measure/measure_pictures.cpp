@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "core/instrument_state.h"
+#include "ui/charts/magnitude_spectrum_plot.h"
 #include "ui/charts/plot_picture.h"
-#include "ui/charts/spectrum_plot.h"
 #include "ui/charts/trend_plot.h"
-#include "voltmeter/spectrum_scale.h"
+#include "voltmeter/magnitude_spectrum_scale.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool writeSpectrum(const MeasureOptions& options, const CycleAnalysis& analysis,
     state->CalOn = 1;
     state->CalReference = *options.calReference;
   }
-  SpectrumPlot plot;
+  MagnitudeSpectrumPlot plot;
   plot.setWindowTitle(QStringLiteral("Average spectrum"));
   plot.resize(kPictureWidth, kPictureHeight);
   SpectrumFrame frame;

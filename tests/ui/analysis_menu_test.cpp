@@ -42,7 +42,7 @@ class AnalysisMenuTest : public PanelTest {
 TEST_F(AnalysisMenuTest, EntriesOpenOneWindowOfEach) {
   showPanel();
   ASSERT_NO_FATAL_FAILURE(pick(QStringLiteral("Spectrum…")));
-  SpectrumWindow* spectrum = windows.spectrumWindow();
+  MagnitudeSpectrumWindow* spectrum = windows.spectrumWindow();
   ASSERT_NE(spectrum, nullptr);
   EXPECT_TRUE(spectrum->isVisible());
   ASSERT_NO_FATAL_FAILURE(pick(QStringLiteral("Spectrum…")));

@@ -47,7 +47,7 @@ class AnalysisWindowsTest : public ::testing::Test {
 
 TEST_F(AnalysisWindowsTest, OneWindowOfEachAtATime) {
   windows.openSpectrum();
-  SpectrumWindow* spectrum = windows.spectrumWindow();
+  MagnitudeSpectrumWindow* spectrum = windows.spectrumWindow();
   ASSERT_NE(spectrum, nullptr);
   windows.openSpectrum();
   EXPECT_EQ(windows.spectrumWindow(), spectrum);
@@ -72,7 +72,7 @@ TEST_F(AnalysisWindowsTest, SpectrumDrawsTheNewestBufferWithItsReadings) {
   cycles(1);
   EXPECT_EQ(feed.spectrumSequence(), 0u);
   windows.openSpectrum();
-  SpectrumWindow& window = *windows.spectrumWindow();
+  MagnitudeSpectrumWindow& window = *windows.spectrumWindow();
   window.redraw();
   EXPECT_EQ(window.plot().curvePoints(), 0);
   cycles(3);
@@ -138,7 +138,7 @@ TEST_F(AnalysisWindowsTest, WindowsAsTheReadmeShowsThem) {
   };
   windows.openSpectrum();
   windows.openTrend();
-  SpectrumWindow& spectrum = *windows.spectrumWindow();
+  MagnitudeSpectrumWindow& spectrum = *windows.spectrumWindow();
   TrendWindow& trend = *windows.trendWindow();
   spectrum.maxHoldBox().setChecked(true);
   trend.spanBox().setCurrentIndex(2);  // 10 min
@@ -162,7 +162,7 @@ TEST_F(AnalysisWindowsTest, WindowsAsTheReadmeShowsThem) {
   const QByteArray folder = qgetenv("TAVIK_ANALYSIS_SCREENSHOTS");
   if (folder.isEmpty()) return;
   QApplication::processEvents();
-  EXPECT_TRUE(spectrum.grab().save(QString::fromUtf8(folder) + "/spectrum.png"));
+  EXPECT_TRUE(spectrum.grab().save(QString::fromUtf8(folder) + "/magnitude-spectrum.png"));
   EXPECT_TRUE(trend.grab().save(QString::fromUtf8(folder) + "/trend.png"));
 }
 

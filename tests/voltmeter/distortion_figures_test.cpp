@@ -6,7 +6,7 @@
 #include <memory>
 #include <numbers>
 
-#include "voltmeter/spectrum_scale.h"
+#include "voltmeter/magnitude_spectrum_scale.h"
 
 namespace {
 

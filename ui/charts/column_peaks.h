@@ -4,7 +4,7 @@
 #include <QPointF>
 #include <span>
 
-#include "voltmeter/spectrum_scale.h"
+#include "voltmeter/magnitude_spectrum_scale.h"
 
 // The largest level of the bins in each pixel column of a logarithmic frequency axis from
 // lowHz to highHz, as (Hz, dB) points: at most one point per column, however many bins there

@@ -1,4 +1,4 @@
-#include "ui/charts/spectrum_plot.h"
+#include "ui/charts/magnitude_spectrum_plot.h"
 
 #include <QChart>
 #include <QChartView>
@@ -38,7 +38,7 @@ std::size_t strongestBin(std::span<const double> level) {
 
 }  // namespace
 
-SpectrumPlot::SpectrumPlot(QWidget* parent)
+MagnitudeSpectrumPlot::MagnitudeSpectrumPlot(QWidget* parent)
     : QWidget(parent),
       chart_(new QChart),
       curve_(new QLineSeries),
@@ -99,12 +99,12 @@ SpectrumPlot::SpectrumPlot(QWidget* parent)
   view_->viewport()->installEventFilter(this);
 }
 
-int SpectrumPlot::columns() const {
+int MagnitudeSpectrumPlot::columns() const {
   const int width = static_cast<int>(chart_->plotArea().width());
   return width > 0 ? width : std::max(1, view_->width() - 80);
 }
 
-void SpectrumPlot::draw(const SpectrumFrame& frame) {
+void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
   const double top =
       levelDb(strongestLevel(frame.spectrum.toneLevel), frame.scale).value_or(-kAxisSpanDb);
   const double topDb = std::ceil((top + 5) / 10) * 10;
@@ -133,7 +133,7 @@ void SpectrumPlot::draw(const SpectrumFrame& frame) {
   readings_->setText(QString::fromStdString(distortionSummaryText(frame.figures)));
 }
 
-void SpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {
+void MagnitudeSpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {
   frequencyAxis_->setRange(kLowHz, frame.sampleRate / 2);
   levelAxis_->setRange(topDb - kAxisSpanDb, topDb);
   const QString unit = QString::fromLatin1(frame.scale.unit().data(),
@@ -144,11 +144,11 @@ void SpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {
   }
 }
 
-qsizetype SpectrumPlot::curvePoints() const {
+qsizetype MagnitudeSpectrumPlot::curvePoints() const {
   return curve_->count();
 }
 
-bool SpectrumPlot::eventFilter(QObject* watched, QEvent* event) {
+bool MagnitudeSpectrumPlot::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport() && event->type() == QEvent::MouseMove) {
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     const QPointF inChart = chart_->mapFromScene(view_->mapToScene(at));

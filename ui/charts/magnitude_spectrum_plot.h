@@ -8,7 +8,7 @@
 
 #include "voltmeter/distortion_figures.h"
 #include "voltmeter/distortion_reading.h"
-#include "voltmeter/spectrum_scale.h"
+#include "voltmeter/magnitude_spectrum_scale.h"
 
 class QChart;
 class QChartView;
@@ -32,13 +32,13 @@ struct SpectrumFrame {
 // in dBFS or dBV (the axis says which), at most one point per pixel column (the largest level in
 // it); the peak marked with the counter's reading; the max-hold curve; the distortion readings
 // beside the plot; the cursor's frequency and level under it while the mouse is over the plot.
-class SpectrumPlot : public QWidget {
+class MagnitudeSpectrumPlot : public QWidget {
  public:
   static constexpr double kLowHz = 10;
   // The curve's colour (pictures are checked for it).
   static constexpr QRgb kCurveColour = 0xff0050c8;
 
-  explicit SpectrumPlot(QWidget* parent = nullptr);
+  explicit MagnitudeSpectrumPlot(QWidget* parent = nullptr);
 
   void draw(const SpectrumFrame& frame);
   // Points the last drawing handed the chart.

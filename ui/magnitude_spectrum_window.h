@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/instrument_state.h"
-#include "ui/charts/spectrum_plot.h"
+#include "ui/charts/magnitude_spectrum_plot.h"
 #include "ui/measurement_feed.h"
 #include "voltmeter/distortion_analyzer.h"
 
@@ -16,22 +16,23 @@ class QCheckBox;
 // redrawn at most ten times a second from the newest buffer the feed holds (buffers that came
 // in between are skipped, never queued). Max hold keeps each bin's highest level until it is
 // turned off. Asks the feed for buffers while it exists.
-class SpectrumWindow : public QWidget {
+class MagnitudeSpectrumWindow : public QWidget {
  public:
   static constexpr int kRedrawMilliseconds = 100;
 
-  SpectrumWindow(MeasurementFeed& feed, const InstrumentState& state, QWidget* parent = nullptr);
-  ~SpectrumWindow() override;
+  MagnitudeSpectrumWindow(MeasurementFeed& feed, const InstrumentState& state,
+                          QWidget* parent = nullptr);
+  ~MagnitudeSpectrumWindow() override;
 
   // Analyses and draws the feed's newest buffer, if it has one not drawn yet.
   void redraw();
-  SpectrumPlot& plot() { return *plot_; }
+  MagnitudeSpectrumPlot& plot() { return *plot_; }
   QCheckBox& maxHoldBox() { return *maxHold_; }
 
  private:
   MeasurementFeed& feed_;
   const InstrumentState& state_;
-  SpectrumPlot* plot_;
+  MagnitudeSpectrumPlot* plot_;
   QCheckBox* maxHold_;
   QTimer timer_;
   std::unique_ptr<DistortionAnalyzer> analyzer_ = std::make_unique<DistortionAnalyzer>();

@@ -1,4 +1,4 @@
-#include "voltmeter/spectrum_scale.h"
+#include "voltmeter/magnitude_spectrum_scale.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,18 +1,19 @@
-#include "ui/spectrum_window.h"
+#include "ui/magnitude_spectrum_window.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "voltmeter/spectrum_scale.h"
+#include "voltmeter/magnitude_spectrum_scale.h"
 
-SpectrumWindow::SpectrumWindow(MeasurementFeed& feed, const InstrumentState& state, QWidget* parent)
+MagnitudeSpectrumWindow::MagnitudeSpectrumWindow(MeasurementFeed& feed,
+                                                 const InstrumentState& state, QWidget* parent)
     : QWidget(parent, Qt::Window),
       feed_(feed),
       state_(state),
-      plot_(new SpectrumPlot),
+      plot_(new MagnitudeSpectrumPlot),
       maxHold_(new QCheckBox(QStringLiteral("Max hold"))) {
-  setObjectName(QStringLiteral("SpectrumWindow"));
+  setObjectName(QStringLiteral("MagnitudeSpectrumWindow"));
   setWindowTitle(QStringLiteral("Spectrum"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(plot_, 1);
@@ -20,16 +21,16 @@ SpectrumWindow::SpectrumWindow(MeasurementFeed& feed, const InstrumentState& sta
   connect(maxHold_, &QCheckBox::toggled, this, [this] { held_.fill(0); });
   feed_.setSpectrumWanted(true);
   timer_.setInterval(kRedrawMilliseconds);
-  connect(&timer_, &QTimer::timeout, this, &SpectrumWindow::redraw);
+  connect(&timer_, &QTimer::timeout, this, &MagnitudeSpectrumWindow::redraw);
   timer_.start();
   resize(860, 460);
 }
 
-SpectrumWindow::~SpectrumWindow() {
+MagnitudeSpectrumWindow::~MagnitudeSpectrumWindow() {
   feed_.setSpectrumWanted(false);
 }
 
-void SpectrumWindow::redraw() {
+void MagnitudeSpectrumWindow::redraw() {
   if (feed_.spectrumSequence() == drawn_) return;
   drawn_ = feed_.spectrumSequence();
   const DistortionReading& reading = analyzer_->analyse(feed_.samples(), feed_.sampleRate());
