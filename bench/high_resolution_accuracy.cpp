@@ -14,33 +14,13 @@
 
 #include "core/frame_ring.h"
 #include "counter/high_resolution_frequency.h"
+#include "support/buffered_high_resolution_counter.h"
 #include "support/synthetic_tone.h"
 
 namespace {
 
-constexpr int kCycleFrames = 4096;
-
-struct Counter {
-  Counter(uint32_t rate, double gate)
-      : ring(std::make_unique<FrameRing>(10 * rate + 2 * kCycleFrames)),
-        hires(std::make_unique<HighResolutionFrequency>()) {
-    ring->setSampleRate(rate);
-    hires->setGateSeconds(gate);
-  }
-  HighResolutionReading feed(ToneSource& source, double seconds,
-                             std::vector<HighResolutionReading>* all = nullptr) {
-    HighResolutionReading last;
-    const auto cycles = static_cast<int>(std::ceil(seconds * ring->sampleRate() / kCycleFrames));
-    for (int i = 0; i < cycles; ++i) {
-      ring->push(source.next(kCycleFrames));
-      last = hires->read(*ring);
-      if (all != nullptr) all->push_back(last);
-    }
-    return last;
-  }
-  std::unique_ptr<FrameRing> ring;
-  std::unique_ptr<HighResolutionFrequency> hires;
-};
+using Counter = BufferedHighResolutionCounter;
+constexpr int kCycleFrames = Counter::kCycleFrames;
 
 // Standard deviation (Hz) of an unbiased frequency estimate of a real tone of unknown amplitude
 // and phase in white noise: N samples at `rate`, SNR = A^2 / (2 sigma^2).
@@ -71,7 +51,7 @@ Worst worstError(const std::vector<double>& tones, double rate, double gate, dou
                            .phase = 0.37 * seed,
                            .seed = static_cast<unsigned>(seed * 7919 + hertz)});
         Counter counter(static_cast<uint32_t>(rate), gate);
-        const HighResolutionReading r = counter.feed(source, gate + 0.25);
+        const HighResolutionReading r = counter.run(source, gate + 0.25);
         ++worst.runs;
         if (!r.present) {
           ++worst.missing;
@@ -113,7 +93,7 @@ void crbRow(double rate, const char* condition) {
                        .phase = 0.0628 * trial,
                        .seed = static_cast<unsigned>(1000 + trial)});
     Counter counter(static_cast<uint32_t>(rate), 1);
-    const HighResolutionReading r = counter.feed(source, 1.25);
+    const HighResolutionReading r = counter.run(source, 1.25);
     if (!r.present) continue;
     ++read;
     sumSquares += (r.hertz - 1000) * (r.hertz - 1000);
@@ -143,7 +123,7 @@ void noToneRow() {
       ToneSource source(c.signal);
       Counter counter(44100, gate);
       std::vector<HighResolutionReading> all;
-      counter.feed(source, gate + 2, &all);
+      counter.run(source, gate + 2, &all);
       const auto shown = std::count_if(all.begin(), all.end(), [](auto& r) { return r.present; });
       if (gate == 0.1) measured += std::string(measured.empty() ? "" : "; ") + c.name + ": ";
       measured +=
@@ -160,10 +140,10 @@ void stepRow() {
   const double gate = 1;
   Counter counter(44100, gate);
   ToneSource before({.hertz = 1000, .snrDb = 40});
-  counter.feed(before, 2);
+  counter.run(before, 2);
   ToneSource after({.hertz = 1100, .snrDb = 40, .phase = 1});
   std::vector<HighResolutionReading> all;
-  counter.feed(after, 2 * gate + 0.5, &all);
+  counter.run(after, 2 * gate + 0.5, &all);
   const double cycle = kCycleFrames / 44100.0;
   int stale = 0;
   double settled = -1;

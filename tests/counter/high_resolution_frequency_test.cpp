@@ -8,38 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "support/buffered_high_resolution_counter.h"
 #include "support/synthetic_tone.h"
 
 namespace {
 
-constexpr int kCycleFrames = 4096;  // one captured buffer: a reading after each
-
-// The instrument's ring of the last 10 s, fed in captured buffers, read after each.
-struct Counter {
-  explicit Counter(uint32_t rate, double gate)
-      : ring(std::make_unique<FrameRing>(10 * rate + 2 * kCycleFrames)),
-        hires(std::make_unique<HighResolutionFrequency>()) {
-    ring->setSampleRate(rate);
-    hires->setGateSeconds(gate);
-  }
-
-  // Feeds `seconds` of `source`; returns the reading after the last buffer.
-  HighResolutionReading run(ToneSource& source, double seconds,
-                            std::vector<HighResolutionReading>* readings = nullptr) {
-    HighResolutionReading last;
-    const auto cycles = static_cast<int>(std::ceil(seconds * ring->sampleRate() / kCycleFrames));
-    for (int i = 0; i < cycles; ++i) {
-      const std::vector<int16_t> frames = source.next(kCycleFrames);
-      ring->push(frames);
-      last = hires->read(*ring);
-      if (readings != nullptr) readings->push_back(last);
-    }
-    return last;
-  }
-
-  std::unique_ptr<FrameRing> ring;
-  std::unique_ptr<HighResolutionFrequency> hires;
-};
+using Counter = BufferedHighResolutionCounter;
+constexpr int kCycleFrames = Counter::kCycleFrames;
 
 struct AccuracyCase {
   const char* name;
