@@ -1,5 +1,6 @@
 #include "audio/cycle_reading.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/readout_pattern.h"
@@ -18,12 +19,31 @@ std::optional<double> levelVolts(const InstrumentState& state) {
   return finiteValue(state.MilliVolts == 1 ? state.LevelValue / 1000.0 : state.LevelValue);
 }
 
+std::optional<double> shownFrequency(const InstrumentState& state,
+                                     const HighResolutionCounter* highResolution) {
+  if (highResolution != nullptr && highResolution->on()) {
+    return highResolution->shownHertz(state);
+  }
+  if (!signalPresent(state)) return std::nullopt;
+  const double hertz = state.AveFreqOn == 1 ? state.FreqAverage : state.FreqValue;
+  // 0 Hz is the traditional counter's word for "nothing crossed the thresholds".
+  if (hertz <= 0) return std::nullopt;
+  return finiteValue(hertz);
+}
+
 }  // namespace
 
-CycleReading cycleReading(const InstrumentState& state) {
+bool signalPresent(const InstrumentState& state) {
+  const int32_t* x = state.RightChannel != 0 ? state.RightSamples : state.LeftSamples;
+  const auto [low, high] = std::minmax_element(x, x + kBufferFrames);
+  return static_cast<int64_t>(*high) - *low >= kLeastSignalPeakToPeak;
+}
+
+CycleReading cycleReading(const InstrumentState& state,
+                          const HighResolutionCounter* highResolution) {
   CycleReading reading;
-  reading.frequencyHz = finiteValue(state.AveFreqOn == 1 ? state.FreqAverage : state.FreqValue);
-  if (reading.frequencyHz && *reading.frequencyHz > 0) {
+  reading.frequencyHz = shownFrequency(state, highResolution);
+  if (reading.frequencyHz) {
     reading.periodS = finiteValue(1.0 / *reading.frequencyHz);
   }
   reading.levelV = levelVolts(state);

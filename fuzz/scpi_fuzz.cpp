@@ -84,10 +84,14 @@ void fuzzScpi(FuzzInput input) {
       continue;
     }
     fuzzCheck(session.receive(piece.line), "a session waited between messages");
-    // Each waiting query gets its reading; a message may hold several.
-    for (int reading = 0; session.waiting(); ++reading) {
-      fuzzCheck(reading <= static_cast<int>(piece.line.size()), "a message never stops waiting");
-      readings.completed += 2;
+    // Each waiting query gets its readings, as many as SAMPle:COUNt asks; a message may hold
+    // several such queries.
+    const auto mostReadings =
+        static_cast<int64_t>(piece.line.size() + 1) * (ScpiMeasurement::kMaxSamples + 1);
+    for (int64_t reading = 0; session.waiting(); ++reading) {
+      fuzzCheck(reading <= mostReadings, "a message never stops waiting");
+      readings.lastWith = measuredWith(*state);
+      ++readings.completed;
       session.update();
     }
     checkAnswers(session.output());

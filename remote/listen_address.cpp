@@ -44,3 +44,8 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text, std::stri
   address.port = static_cast<uint16_t>(port);
   return address;
 }
+
+bool isLoopback(const ListenAddress& address) {
+  const std::string_view host = address.host;
+  return host == "localhost" || host == "::1" || host.starts_with("127.");
+}

@@ -18,3 +18,6 @@ inline constexpr uint16_t kScpiPort = 5025;
 // "::1:5025"; the address is numeric, or "localhost". Without an address the server listens on the
 // loopback address 127.0.0.1 only. Empty, with `error` set to one line, for anything else.
 std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error);
+
+// Whether only programs on this computer reach the address (127.x.x.x, ::1, localhost).
+bool isLoopback(const ListenAddress& address);

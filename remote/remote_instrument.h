@@ -7,14 +7,8 @@
 #include "audio/high_resolution_counter.h"
 #include "core/instrument_state.h"
 #include "core/window_services.h"
+#include "remote/reading_count.h"
 #include "remote/remote_distortion.h"
-
-// How far the measurement has come, kept by whoever runs the cycles (the panel, the headless
-// command): a query that needs a new reading waits for `completed` to pass the count it saw.
-struct ReadingCount {
-  uint64_t completed = 0;     // measurement cycles run to their end
-  bool cycleRunning = false;  // a cycle is between its start and its end (at a yield point)
-};
 
 // The high-resolution frequency as the context menu (or the command's --hires and --gate) sets
 // it: the counter, read for its settings and its reading, and the two settings changed as the
@@ -35,7 +29,7 @@ struct RemoteInstrument {
   WindowServices& panel;
   CaptureControl& capture;
   AudioInput& input;
-  const ReadingCount& readings;
+  ReadingCount& readings;
   HighResolutionSetting* highResolution = nullptr;  // none: the commands answer -241
   RemoteDistortion* distortion = nullptr;           // none: the distortion queries answer -241
 };

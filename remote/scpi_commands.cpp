@@ -1,5 +1,6 @@
 #include "remote/scpi_commands.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,9 @@
 #include "audio/device_list.h"
 #include "audio/panel_key.h"
 #include "core/number_rules.h"
+#include "remote/remote_reading.h"
 #include "remote/scpi_error.h"
+#include "remote/scpi_header.h"
 #include "remote/scpi_number.h"
 
 namespace {
@@ -19,14 +22,22 @@ namespace {
 // The edit boxes' texts of a new instrument.
 constexpr std::string_view kFactoryAveCountText = "30";
 constexpr std::string_view kFactoryTrigText = "2";
+constexpr double kFactoryGateSeconds = 1;
+
+constexpr ScpiNumberRule kAveCountRule = {1, kMaxAveCount, kDefaultAveCount, ""};
+constexpr ScpiNumberRule kTrigLevelRule = {1, 100, 2, "PCT"};
+constexpr ScpiNumberRule kGateRule = {0.1, 10, kFactoryGateSeconds, "S"};
 // The trig level the cycle measures at when the box holds no level of 1..100 %.
 constexpr double kFallbackTrigLevel = 50;
 
 // SCPI's "not a number": the answer of a reading that does not exist.
 constexpr std::string_view kNotANumber = "9.91E+37";
 
+// Every key but START and STOP changes what the instrument measures: readings from before it
+// answer no query.
 void press(ScpiCall& call, PanelKey key) {
   RemoteInstrument& i = call.instrument;
+  if (key != PanelKey::Start && key != PanelKey::Stop) measurementChanged(i.readings);
   pressPanelKey(key, i.state, i.panel, &i.capture);
 }
 
@@ -74,28 +85,34 @@ std::optional<std::size_t> choice(ScpiCall& call, const std::array<std::string_v
 
 // --- Measurements ---------------------------------------------------------------------------
 
-// The readings as the displays show them: while high resolution is on, its frequency.
-std::string readingOf(const RemoteInstrument& instrument, RemoteQuantity quantity) {
-  const InstrumentState& state = instrument.state;
-  CycleReading reading = cycleReading(state);
-  if (instrument.highResolution != nullptr && instrument.highResolution->counter().on()) {
-    reading.frequencyHz = instrument.highResolution->counter().shownHertz(state);
-    reading.periodS.reset();
-    if (reading.frequencyHz && *reading.frequencyHz > 0) reading.periodS = 1 / *reading.frequencyHz;
-  }
-  switch (quantity) {
-    case RemoteQuantity::Frequency:
-      return nr3(reading.frequencyHz);
-    case RemoteQuantity::Period:
-      return nr3(reading.periodS);
-    case RemoteQuantity::AcVoltage:
-      return nr3(reading.levelV);
-  }
-  return std::string(kNotANumber);
+void stale(ScpiCall& call) {
+  call.status.reportError(scpi_error::kDataStale);
+  call.answer = kNotANumber;
 }
 
+// The newest reading, measured as the instrument measures now.
 void answerReading(ScpiCall& call) {
-  call.answer = readingOf(call.instrument, call.measurement.quantity);
+  call.answer = nr3(remoteReading(call.instrument, call.measurement.quantity));
+}
+
+std::optional<double> present(double value) {
+  if (std::isnan(value)) return std::nullopt;
+  return value;
+}
+
+// The acquisition's readings, comma-separated; not a number while it is incomplete.
+void answerTaken(ScpiCall& call) {
+  const ScpiMeasurement& m = call.measurement;
+  if (!m.complete()) {
+    call.answer = kNotANumber;
+    return;
+  }
+  std::string answer;
+  for (const double value : m.taken) {
+    if (!answer.empty()) answer += ',';
+    answer += nr3(present(value));
+  }
+  call.answer = answer;
 }
 
 // Starts capture when it is stopped; false (with -241) when no input could be opened.
@@ -106,24 +123,85 @@ bool captureRuns(ScpiCall& call) {
   return false;
 }
 
-void initiate(ScpiCall& call) {
-  if (!captureRuns(call)) return;
-  call.measurement.initiated = true;
-  call.measurement.initiatedAt = call.instrument.readings.completed;
+// A new acquisition: SAMPle:COUNt readings of cycles that start from now on.
+bool initiate(ScpiCall& call) {
+  ScpiMeasurement& m = call.measurement;
+  m.initiated = false;
+  m.taken.clear();
+  if (!captureRuns(call)) return false;
+  m.initiated = true;
+  m.takeFrom = nextReadingCount(call.instrument.readings);
+  m.lastTaken = 0;
+  call.status.operation().set(ScpiStatus::kMeasuring, true);
+  return true;
 }
 
-void readNext(ScpiCall& call) {
-  if (!captureRuns(call)) {
+void readAcquisition(ScpiCall& call) {
+  if (!initiate(call)) {
     call.answer = kNotANumber;
     return;
   }
-  call.afterReading = answerReading;
+  call.afterReading = answerTaken;
+  call.wait = ScpiWait::Acquisition;
+}
+
+void fetch(ScpiCall& call) {
+  const ScpiMeasurement& m = call.measurement;
+  const ReadingCount& readings = call.instrument.readings;
+  if (m.initiated) {
+    // Readings taken before a change of the measurement answer nothing.
+    if (readings.freshFrom > m.takeFrom && m.complete()) return stale(call);
+    if (m.complete()) return answerTaken(call);
+    if (!call.instrument.capture.capturing()) return stale(call);
+    call.afterReading = answerTaken;
+    call.wait = ScpiWait::Acquisition;
+    return;
+  }
+  if (!freshReading(readings, call.instrument.state)) return stale(call);
+  answerReading(call);
+}
+
+// The rule of CONFigure's and MEASure's expected value and resolution: accepted and checked,
+// DEFault for either.
+constexpr ScpiNumberRule kFrequencyValue = {0, 1e6, 0, "HZ"};
+constexpr ScpiNumberRule kPeriodValue = {0, 1e3, 0, "S"};
+constexpr ScpiNumberRule kVoltageValue = {-1e3, 1e3, 0, "V"};
+
+const ScpiNumberRule& valueRule(RemoteQuantity quantity) {
+  switch (quantity) {
+    case RemoteQuantity::Frequency:
+      return kFrequencyValue;
+    case RemoteQuantity::Period:
+      return kPeriodValue;
+    case RemoteQuantity::AcVoltage:
+      return kVoltageValue;
+  }
+  return kFrequencyValue;
+}
+
+// Chooses the quantity after checking the expected value and resolution; false with the error.
+bool configure(ScpiCall& call, RemoteQuantity quantity) {
+  for (const ScpiParameter& parameter : call.unit.parameters) {
+    const ScpiNumber n = readScpiNumber(parameter, valueRule(quantity));
+    if (n.error != 0) {
+      call.status.reportError(n.error);
+      return false;
+    }
+  }
+  ScpiMeasurement& m = call.measurement;
+  m.quantity = quantity;
+  m.initiated = false;
+  m.taken.clear();
+  call.status.operation().set(ScpiStatus::kMeasuring, false);
+  return true;
 }
 
 void measureQuantity(ScpiCall& call, RemoteQuantity quantity) {
-  call.measurement.quantity = quantity;
-  call.measurement.initiated = false;
-  readNext(call);
+  if (!configure(call, quantity)) {
+    call.answer = kNotANumber;
+    return;
+  }
+  readAcquisition(call);
 }
 
 // The distortion figures of the reading that completed just now (kDistortionFigureNames' order).
@@ -149,26 +227,6 @@ void measureDistortion(ScpiCall& call) {
   call.afterReading = answerDistortion<Figure>;
 }
 
-void fetch(ScpiCall& call) {
-  const ScpiMeasurement& m = call.measurement;
-  const ReadingCount& readings = call.instrument.readings;
-  if (m.initiated && readings.completed <= m.initiatedAt) {
-    if (call.instrument.capture.capturing()) {
-      call.afterReading = answerReading;
-    } else {
-      call.status.reportError(scpi_error::kDataStale);
-      call.answer = kNotANumber;
-    }
-    return;
-  }
-  if (!m.initiated && readings.completed == 0) {
-    call.status.reportError(scpi_error::kDataStale);
-    call.answer = kNotANumber;
-    return;
-  }
-  answerReading(call);
-}
-
 std::string_view quantityName(RemoteQuantity quantity) {
   switch (quantity) {
     case RemoteQuantity::Frequency:
@@ -181,15 +239,115 @@ std::string_view quantityName(RemoteQuantity quantity) {
   return "\"FREQ\"";
 }
 
-void configure(ScpiCall& call, RemoteQuantity quantity) {
-  call.measurement.quantity = quantity;
-  call.measurement.initiated = false;
+void abort(ScpiCall& call) {
+  ScpiMeasurement& m = call.measurement;
+  m.initiated = false;
+  m.taken.clear();
+  m.completionAnnounced = false;
+  call.status.operation().set(ScpiStatus::kMeasuring, false);
+  press(call, PanelKey::Stop);
+}
+
+// Whether the client's acquisition still takes readings.
+bool pending(const ScpiCall& call) {
+  return call.measurement.initiated && !call.measurement.complete();
+}
+
+// --- Multiple readings and their statistics -------------------------------------------------
+
+constexpr ScpiNumberRule kSampleCount = {1, ScpiMeasurement::kMaxSamples, 1, ""};
+
+// A query's MINimum or MAXimum: true when the query had one and it is answered (or refused).
+bool answerLimit(ScpiCall& call, const ScpiNumberRule& rule, std::string (*format)(double)) {
+  if (call.unit.parameters.empty()) return false;
+  const ScpiParameter& p = parameter(call);
+  if (p.kind == ScpiParameterKind::Word && scpiKeywordMatches("MINimum", p.text)) {
+    call.answer = format(rule.min);
+  } else if (p.kind == ScpiParameterKind::Word && scpiKeywordMatches("MAXimum", p.text)) {
+    call.answer = format(rule.max);
+  } else {
+    call.status.reportError(scpi_error::kIllegalParameterValue);
+  }
+  return true;
+}
+
+std::string wholeNumber(double value) {
+  return nr1(static_cast<int64_t>(value));
+}
+
+std::string realNumber(double value) {
+  return nr3(value);
+}
+
+void setSampleCount(ScpiCall& call) {
+  const ScpiNumber n = readScpiNumber(parameter(call), kSampleCount);
+  if (n.error != 0) {
+    call.status.reportError(n.error);
+    return;
+  }
+  ScpiMeasurement& m = call.measurement;
+  m.sampleCount = toInt32(n.value).value_or(1);
+  m.initiated = false;
+  m.taken.clear();
+  m.taken.reserve(static_cast<std::size_t>(m.sampleCount));
+}
+
+void querySampleCount(ScpiCall& call) {
+  if (answerLimit(call, kSampleCount, wholeNumber)) return;
+  call.answer = nr1(call.measurement.sampleCount);
+}
+
+// The readings the statistics are over: those of the acquisition that were readings.
+struct Statistics {
+  int count = 0;
+  double mean = 0;
+  std::optional<double> deviation;  // the sample standard deviation; none below 2 readings
+  double min = 0;
+  double max = 0;
+};
+
+Statistics statisticsOf(const std::vector<double>& values) {
+  Statistics s;
+  double sum = 0;
+  for (const double v : values) {
+    if (std::isnan(v)) continue;
+    s.min = s.count == 0 ? v : std::min(s.min, v);
+    s.max = s.count == 0 ? v : std::max(s.max, v);
+    sum += v;
+    ++s.count;
+  }
+  if (s.count == 0) return s;
+  s.mean = sum / s.count;
+  if (s.count < 2) return s;
+  double squares = 0;
+  for (const double v : values) {
+    if (!std::isnan(v)) squares += (v - s.mean) * (v - s.mean);
+  }
+  s.deviation = std::sqrt(squares / (s.count - 1));
+  return s;
+}
+
+// Mean, standard deviation, minimum and maximum; -221 while the statistics are off.
+void answerStatistics(ScpiCall& call) {
+  const Statistics s = statisticsOf(call.measurement.taken);
+  if (!call.measurement.statistics) call.status.reportError(scpi_error::kSettingsConflict);
+  if (!call.measurement.statistics || s.count == 0) {
+    call.answer = std::string(kNotANumber) + "," + std::string(kNotANumber) + "," +
+                  std::string(kNotANumber) + "," + std::string(kNotANumber);
+    return;
+  }
+  call.answer = nr3(s.mean) + "," + nr3(s.deviation) + "," + nr3(s.min) + "," + nr3(s.max);
+}
+
+void answerStatisticsCount(ScpiCall& call) {
+  call.answer = nr1(call.measurement.statistics ? statisticsOf(call.measurement.taken).count : 0);
 }
 
 // --- The factory state ----------------------------------------------------------------------
 
 // FFT counting, Hz, one decimal, AVE Fr and LOCK off, left channel, pk-pk, volts, no
-// calibration, no smoothing, the boxes' factory texts; capture stopped.
+// calibration, no smoothing, the boxes' factory texts, high resolution off with a 1 s gate, one
+// reading per INITiate with no statistics; capture stopped.
 void reset(ScpiCall& call) {
   const InstrumentState& s = call.instrument.state;
   if (s.TraditionalMode != 0 || s.LowFreqMode != 0) press(call, PanelKey::Fft);
@@ -204,11 +362,16 @@ void reset(ScpiCall& call) {
   pressToReach(call, false, s.SmoothOn, PanelKey::Smooth);
   if (HighResolutionSetting* hires = call.instrument.highResolution) {
     if (hires->counter().on()) hires->setOn(false);
+    if (hires->counter().gateSeconds() != kFactoryGateSeconds) {
+      hires->setGateSeconds(kFactoryGateSeconds);
+    }
   }
   call.instrument.panel.setText(PanelElement::Text2, kFactoryAveCountText);
   call.instrument.panel.setText(PanelElement::Text3, kFactoryTrigText);
   press(call, PanelKey::Stop);
+  measurementChanged(call.instrument.readings);
   call.measurement = ScpiMeasurement{};
+  call.status.operation().set(ScpiStatus::kMeasuring, false);
 }
 
 // --- Settings -------------------------------------------------------------------------------
@@ -240,12 +403,13 @@ int32_t aveCountOfBox(ScpiCall& call) {
 }
 
 void setAveCount(ScpiCall& call) {
-  const ScpiNumber n = readScpiNumber(parameter(call), {1, kMaxAveCount, kDefaultAveCount, ""});
+  const ScpiNumber n = readScpiNumber(parameter(call), kAveCountRule);
   if (n.error != 0) {
     call.status.reportError(n.error);
     return;
   }
   const auto whole = toInt32(n.value);
+  measurementChanged(call.instrument.readings);
   call.instrument.panel.setText(PanelElement::Text2, integerToText(whole.value_or(1)).view());
 }
 
@@ -265,7 +429,9 @@ void setHighResolution(ScpiCall& call) {
     call.status.reportError(scpi_error::kIllegalParameterValue);
     return;
   }
-  if (*on != hires->counter().on()) hires->setOn(*on);
+  if (*on == hires->counter().on()) return;
+  measurementChanged(call.instrument.readings);
+  hires->setOn(*on);
 }
 
 void queryHighResolution(ScpiCall& call) {
@@ -278,7 +444,7 @@ void queryHighResolution(ScpiCall& call) {
 void setGate(ScpiCall& call) {
   HighResolutionSetting* hires = highResolution(call);
   if (hires == nullptr) return;
-  const ScpiNumber n = readScpiNumber(parameter(call), {0.1, 10, 1, "S"});
+  const ScpiNumber n = readScpiNumber(parameter(call), kGateRule);
   if (n.error != 0) {
     call.status.reportError(n.error);
     return;
@@ -286,6 +452,7 @@ void setGate(ScpiCall& call) {
   // "100 ms" may come out a rounding step away from the gate it names.
   for (const double gate : kHighResolutionGates) {
     if (std::abs(n.value - gate) <= 1e-9 * gate) {
+      measurementChanged(call.instrument.readings);
       hires->setGateSeconds(gate);
       return;
     }
@@ -294,6 +461,7 @@ void setGate(ScpiCall& call) {
 }
 
 void queryGate(ScpiCall& call) {
+  if (answerLimit(call, kGateRule, realNumber)) return;
   if (HighResolutionSetting* hires = highResolution(call)) {
     call.answer = nr3(hires->counter().gateSeconds());
   }
@@ -306,11 +474,12 @@ double trigLevelOfBox(ScpiCall& call) {
 }
 
 void setTrigLevel(ScpiCall& call) {
-  const ScpiNumber n = readScpiNumber(parameter(call), {1, 100, 2, "PCT"});
+  const ScpiNumber n = readScpiNumber(parameter(call), kTrigLevelRule);
   if (n.error != 0) {
     call.status.reportError(n.error);
     return;
   }
+  measurementChanged(call.instrument.readings);
   call.instrument.panel.setText(PanelElement::Text3, realToText(n.value).view());
 }
 
@@ -397,6 +566,12 @@ void selectDevice(ScpiCall& call) {
     return;
   }
   onDeviceListClick(call.instrument.state, toInt32(n.value).value_or(0));
+  measurementChanged(call.instrument.readings);
+  // A running capture moves to the new input at once.
+  if (call.instrument.capture.capturing()) {
+    press(call, PanelKey::Stop);
+    press(call, PanelKey::Start);
+  }
 }
 
 // --- Status ---------------------------------------------------------------------------------
@@ -405,43 +580,110 @@ void identify(ScpiCall& call) {
   call.answer = std::string(kScpiMaker) + "," + std::string(kScpiModel) + ",0," TAVIK_VERSION;
 }
 
+std::string errorEntry(int code) {
+  return nr1(code) + ",\"" + std::string(scpiErrorText(code)) + "\"";
+}
+
 void nextError(ScpiCall& call) {
-  const int code = call.status.nextError();
-  call.answer = nr1(code) + ",\"" + std::string(scpiErrorText(code)) + "\"";
+  call.answer = errorEntry(call.status.nextError());
+}
+
+// Every error in the queue, oldest first, emptying it; "0,"No error"" when there is none.
+void allErrors(ScpiCall& call) {
+  std::string answer;
+  while (const int code = call.status.nextError()) {
+    if (!answer.empty()) answer += ',';
+    answer += errorEntry(code);
+  }
+  call.answer = answer.empty() ? errorEntry(scpi_error::kNone) : answer;
+}
+
+// A register mask of 0..`max`; empty after reporting the error.
+std::optional<int32_t> mask(ScpiCall& call, double max) {
+  const ScpiNumber n = readScpiNumber(parameter(call), {0, max, 0, ""});
+  if (n.error != 0) {
+    call.status.reportError(n.error);
+    return std::nullopt;
+  }
+  return toInt32(n.value);
 }
 
 void setEventEnable(ScpiCall& call) {
-  const ScpiNumber n = readScpiNumber(parameter(call), {0, 255, 0, ""});
-  if (n.error != 0) {
-    call.status.reportError(n.error);
-    return;
+  if (const auto m = mask(call, 255)) call.status.setEventEnable(static_cast<uint8_t>(*m));
+}
+
+void setServiceRequestEnable(ScpiCall& call) {
+  if (const auto m = mask(call, 255)) {
+    call.status.setServiceRequestEnable(static_cast<uint8_t>(*m));
   }
-  call.status.setEventEnable(static_cast<uint8_t>(toInt32(n.value).value_or(0)));
+}
+
+template <ScpiStatusRegister& (ScpiStatus::*Register)()>
+void setRegisterEnable(ScpiCall& call) {
+  if (const auto m = mask(call, 32767))
+    (call.status.*Register)().enable = static_cast<uint16_t>(*m);
+}
+
+// *OPC: the operation complete bit once the acquisition has its readings (at once when none is
+// being taken).
+void announceCompletion(ScpiCall& call) {
+  if (pending(call)) {
+    call.measurement.completionAnnounced = true;
+  } else {
+    call.status.operationComplete();
+  }
+}
+
+// *OPC? and *WAI: the rest of the message, and the client's next ones, wait until the
+// acquisition has its readings.
+void waitForAcquisition(ScpiCall& call, ScpiHandler then) {
+  call.afterReading = then;
+  call.wait = ScpiWait::Acquisition;
 }
 
 const ScpiCommand kCommands[] = {
     // Common commands.
     {"*IDN", nullptr, 0, identify},
     {"*RST", reset, 0, nullptr},
+    {"*TST", nullptr, 0, [](ScpiCall& c) { c.answer = "0"; }},
     {"*CLS", [](ScpiCall& c) { c.status.clear(); }, 0, nullptr},
-    {"*OPC", [](ScpiCall& c) { c.status.operationComplete(); }, 0,
-     [](ScpiCall& c) { c.answer = "1"; }},
-    {"*WAI", [](ScpiCall&) {}, 0, nullptr},  // every command has ended when the next starts
+    {"*OPC", announceCompletion, 0,
+     [](ScpiCall& c) { waitForAcquisition(c, [](ScpiCall& done) { done.answer = "1"; }); }},
+    {"*WAI", [](ScpiCall& c) { waitForAcquisition(c, [](ScpiCall&) {}); }, 0, nullptr},
     {"*ESR", nullptr, 0, [](ScpiCall& c) { c.answer = nr1(c.status.readEvents()); }},
     {"*ESE", setEventEnable, 1, [](ScpiCall& c) { c.answer = nr1(c.status.eventEnable()); }},
+    {"*SRE", setServiceRequestEnable, 1,
+     [](ScpiCall& c) { c.answer = nr1(c.status.serviceRequestEnable()); }},
     {"*STB", nullptr, 0, [](ScpiCall& c) { c.answer = nr1(c.status.statusByte()); }},
     {"SYSTem:ERRor[:NEXT]", nullptr, 0, nextError},
+    {"SYSTem:ERRor:ALL", nullptr, 0, allErrors},
+    {"SYSTem:ERRor:COUNt", nullptr, 0,
+     [](ScpiCall& c) { c.answer = nr1(static_cast<int64_t>(c.status.errorCount())); }},
     {"SYSTem:VERSion", nullptr, 0, [](ScpiCall& c) { c.answer = "1999.0"; }},
     {"SYSTem:DEVice:LIST", nullptr, 0, listDevices},
     {"SYSTem:DEVice", selectDevice, 1,
      [](ScpiCall& c) { c.answer = nr1(c.instrument.state.DeviceId); }},
+    {"STATus:OPERation[:EVENt]", nullptr, 0,
+     [](ScpiCall& c) { c.answer = nr1(c.status.operation().readEvents()); }},
+    {"STATus:OPERation:CONDition", nullptr, 0,
+     [](ScpiCall& c) { c.answer = nr1(c.status.operation().condition); }},
+    {"STATus:OPERation:ENABle", setRegisterEnable<&ScpiStatus::operation>, 1,
+     [](ScpiCall& c) { c.answer = nr1(c.status.operation().enable); }},
+    {"STATus:QUEStionable[:EVENt]", nullptr, 0,
+     [](ScpiCall& c) { c.answer = nr1(c.status.questionable().readEvents()); }},
+    {"STATus:QUEStionable:CONDition", nullptr, 0,
+     [](ScpiCall& c) { c.answer = nr1(c.status.questionable().condition); }},
+    {"STATus:QUEStionable:ENABle", setRegisterEnable<&ScpiStatus::questionable>, 1,
+     [](ScpiCall& c) { c.answer = nr1(c.status.questionable().enable); }},
+    {"STATus:PRESet", [](ScpiCall& c) { c.status.preset(); }, 0, nullptr},
 
     // Measurements.
     {"MEASure:FREQuency", nullptr, 0,
-     [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::Frequency); }},
-    {"MEASure:PERiod", nullptr, 0, [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::Period); }},
+     [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::Frequency); }, 0, 2},
+    {"MEASure:PERiod", nullptr, 0, [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::Period); },
+     0, 2},
     {"MEASure:VOLTage:AC", nullptr, 0,
-     [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::AcVoltage); }},
+     [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::AcVoltage); }, 0, 2},
     {"MEASure:DISTortion:FUNDamental[:FREQuency]", nullptr, 0, measureDistortion<0>},
     {"MEASure:DISTortion:FUNDamental:VOLTage", nullptr, 0, measureDistortion<1>},
     {"MEASure:DISTortion:THD", nullptr, 0, measureDistortion<2>},
@@ -450,34 +692,48 @@ const ScpiCommand kCommands[] = {
     {"MEASure:DISTortion:THDN:DB", nullptr, 0, measureDistortion<5>},
     {"MEASure:DISTortion:SINAD", nullptr, 0, measureDistortion<6>},
     {"CONFigure:FREQuency", [](ScpiCall& c) { configure(c, RemoteQuantity::Frequency); }, 0,
-     nullptr},
-    {"CONFigure:PERiod", [](ScpiCall& c) { configure(c, RemoteQuantity::Period); }, 0, nullptr},
+     nullptr, 2},
+    {"CONFigure:PERiod", [](ScpiCall& c) { configure(c, RemoteQuantity::Period); }, 0, nullptr, 2},
     {"CONFigure:VOLTage:AC", [](ScpiCall& c) { configure(c, RemoteQuantity::AcVoltage); }, 0,
-     nullptr},
+     nullptr, 2},
     {"CONFigure", nullptr, 0, [](ScpiCall& c) { c.answer = quantityName(c.measurement.quantity); }},
-    {"INITiate[:IMMediate]", initiate, 0, nullptr},
+    {"INITiate[:IMMediate]", [](ScpiCall& c) { initiate(c); }, 0, nullptr},
     {"FETCh", nullptr, 0, fetch},
-    {"READ", nullptr, 0, readNext},
-    {"ABORt",
+    {"READ", nullptr, 0, readAcquisition},
+    {"ABORt", abort, 0, nullptr},
+    {"SAMPle:COUNt", setSampleCount, 1, querySampleCount, 0, 1},
+    {"CALCulate:AVERage[:STATe]",
      [](ScpiCall& c) {
-       c.measurement.initiated = false;
-       press(c, PanelKey::Stop);
+       if (const auto on = readScpiBoolean(parameter(c))) {
+         c.measurement.statistics = *on;
+       } else {
+         c.status.reportError(scpi_error::kIllegalParameterValue);
+       }
      },
-     0, nullptr},
+     1, [](ScpiCall& c) { c.answer = c.measurement.statistics ? "1" : "0"; }},
+    {"CALCulate:AVERage:ALL", nullptr, 0, answerStatistics},
+    {"CALCulate:AVERage:COUNt", nullptr, 0, answerStatisticsCount},
 
     // The counter.
     {"[SENSe:]FREQuency:MODE", setMode, 1, queryMode},
     {"[SENSe:]FREQuency:RESolution:HIGH", setHighResolution, 1, queryHighResolution},
-    {"[SENSe:]FREQuency:GATE:TIME", setGate, 1, queryGate},
+    {"[SENSe:]FREQuency:GATE:TIME", setGate, 1, queryGate, 0, 1},
     {"[SENSe:]FREQuency:AVERage[:STATe]",
      [](ScpiCall& c) { applyBoolean(c, c.instrument.state.AveFreqOn, PanelKey::AveFr); }, 1,
      [](ScpiCall& c) { c.answer = onOff(c.instrument.state.AveFreqOn); }},
     {"[SENSe:]FREQuency:AVERage:COUNt", setAveCount, 1,
-     [](ScpiCall& c) { c.answer = nr1(aveCountOfBox(c)); }},
+     [](ScpiCall& c) {
+       if (!answerLimit(c, kAveCountRule, wholeNumber)) c.answer = nr1(aveCountOfBox(c));
+     },
+     0, 1},
     {"[SENSe:]FREQuency:AVERage:LOCK",
      [](ScpiCall& c) { applyBoolean(c, c.instrument.state.LockOn, PanelKey::Lock); }, 1,
      [](ScpiCall& c) { c.answer = onOff(c.instrument.state.LockOn); }},
-    {"TRIGger:LEVel", setTrigLevel, 1, [](ScpiCall& c) { c.answer = nr3(trigLevelOfBox(c)); }},
+    {"TRIGger:LEVel", setTrigLevel, 1,
+     [](ScpiCall& c) {
+       if (!answerLimit(c, kTrigLevelRule, realNumber)) c.answer = nr3(trigLevelOfBox(c));
+     },
+     0, 1},
 
     // The voltmeter.
     {"ROUTe:CHANnel", setChannel, 1,

@@ -8,14 +8,26 @@ std::string_view scpiErrorText(int code) {
       return "Command error";
     case scpi_error::kSyntax:
       return "Syntax error";
+    case scpi_error::kDataType:
+      return "Data type error";
     case scpi_error::kParameterNotAllowed:
       return "Parameter not allowed";
     case scpi_error::kMissingParameter:
       return "Missing parameter";
+    case scpi_error::kMnemonicTooLong:
+      return "Program mnemonic too long";
     case scpi_error::kUndefinedHeader:
       return "Undefined header";
+    case scpi_error::kInvalidSuffix:
+      return "Invalid suffix";
+    case scpi_error::kSuffixNotAllowed:
+      return "Suffix not allowed";
+    case scpi_error::kCharacterDataTooLong:
+      return "Character data too long";
     case scpi_error::kParameter:
       return "Parameter error";
+    case scpi_error::kSettingsConflict:
+      return "Settings conflict";
     case scpi_error::kDataOutOfRange:
       return "Data out of range";
     case scpi_error::kIllegalParameterValue:

@@ -8,10 +8,16 @@ namespace scpi_error {
 inline constexpr int kNone = 0;
 inline constexpr int kCommand = -100;              // a byte that is not printable ASCII
 inline constexpr int kSyntax = -102;               // a message that does not parse
+inline constexpr int kDataType = -104;             // a string where a number belongs
 inline constexpr int kParameterNotAllowed = -108;  // more parameters than the command takes
 inline constexpr int kMissingParameter = -109;
+inline constexpr int kMnemonicTooLong = -112;  // a header mnemonic over 12 characters
 inline constexpr int kUndefinedHeader = -113;
-inline constexpr int kParameter = -220;  // a parameter of the wrong kind
+inline constexpr int kInvalidSuffix = -131;         // a unit of another quantity than the number's
+inline constexpr int kSuffixNotAllowed = -138;      // a unit on a number that takes none
+inline constexpr int kCharacterDataTooLong = -144;  // a keyword parameter over 12 characters
+inline constexpr int kParameter = -220;             // a parameter of the wrong kind
+inline constexpr int kSettingsConflict = -221;      // asked of a function that is off
 inline constexpr int kDataOutOfRange = -222;
 inline constexpr int kIllegalParameterValue = -224;
 inline constexpr int kDataStale = -230;        // no fresh reading to answer with

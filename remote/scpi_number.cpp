@@ -34,7 +34,6 @@ constexpr Multiplier kMultipliers[] = {
 // The factor of a unit text for the rule's unit; empty when it is another quantity's.
 std::optional<double> unitFactor(std::string_view suffix, std::string_view unit) {
   if (suffix.empty()) return 1.0;
-  if (unit.empty()) return std::nullopt;
   if (sameLetters(unit, "PCT") && suffix == "%") return 1.0;
   // "MHZ" is megahertz on every counter, not millihertz.
   if (sameLetters(unit, "HZ") && sameLetters(suffix, "MHZ")) return 1e6;
@@ -72,9 +71,10 @@ ScpiNumber readScpiNumber(const ScpiParameter& parameter, const ScpiNumberRule& 
     if (!value) return {0, scpi_error::kIllegalParameterValue};
     return {*value, 0};
   }
-  if (parameter.kind != ScpiParameterKind::Number) return {0, scpi_error::kParameter};
+  if (parameter.kind != ScpiParameterKind::Number) return {0, scpi_error::kDataType};
+  if (!parameter.suffix.empty() && rule.unit.empty()) return {0, scpi_error::kSuffixNotAllowed};
   const auto factor = unitFactor(parameter.suffix, rule.unit);
-  if (!factor) return {0, scpi_error::kParameter};
+  if (!factor) return {0, scpi_error::kInvalidSuffix};
   const auto number = decimalValue(parameter.text);
   if (!number) return {0, scpi_error::kDataOutOfRange};  // too large for a double
   const double value = *number * *factor;

@@ -23,8 +23,9 @@ struct ScpiNumber {
 };
 
 // Reads a number with an optional unit and multiplier ("100 mV", "1 kHz", "2.5 MHZ", "20 ms",
-// "50 PCT", "50%"), or MIN/MAX/DEF. A unit of another quantity or a word that is none of those
-// is a parameter error, a value outside the range is out of range.
+// "50 PCT", "50%"), or MIN/MAX/DEF. A string is a data type error, a unit on a plain count is
+// not allowed, a unit of another quantity is invalid, a word that is none of MIN/MAX/DEF is an
+// illegal value, a value outside the range is out of range.
 ScpiNumber readScpiNumber(const ScpiParameter& parameter, const ScpiNumberRule& rule);
 
 // ON/OFF or a number (0 is off, any other is on); empty for anything else.

@@ -1,5 +1,9 @@
 #include "remote/scpi_session.h"
 
+#include <cmath>
+#include <limits>
+
+#include "remote/remote_reading.h"
 #include "remote/scpi_error.h"
 #include "remote/scpi_header.h"
 
@@ -15,6 +19,20 @@ bool printable(std::string_view message) {
 
 // SCPI's "not a number": the answer of a reading that does not exist.
 constexpr std::string_view kNotANumber = "9.91E+37";
+
+// The longest mnemonic of a header, and of a keyword parameter.
+constexpr std::size_t kLongestMnemonic = 12;
+
+bool hasLongMnemonic(std::string_view header) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = header.find(':', start);
+    const std::size_t end = colon == std::string_view::npos ? header.size() : colon;
+    if (end - start > kLongestMnemonic) return true;
+    if (colon == std::string_view::npos) return false;
+    start = colon + 1;
+  }
+}
 
 }  // namespace
 
@@ -35,29 +53,72 @@ bool ScpiSession::receive(std::string_view message) {
   return true;
 }
 
-void ScpiSession::update() {
-  if (!waiting()) return;
+bool ScpiSession::busy() const {
+  return waiting() || (measurement_.initiated && !measurement_.complete());
+}
+
+// A reading of a cycle that started after the INITiate and after the last change of the
+// measurement joins the acquisition; a change while it runs starts it again.
+void ScpiSession::takeReading() {
+  ScpiMeasurement& m = measurement_;
+  if (!m.initiated || m.complete()) return;
   const ReadingCount& readings = instrument_.readings;
-  if (readings.completed >= readingWanted_) {
-    ScpiCall call{unit_, instrument_, status_, measurement_, {}, nullptr};
+  if (readings.freshFrom > m.takeFrom) {
+    m.taken.clear();
+    m.takeFrom = readings.freshFrom;
+  }
+  if (readings.completed < m.takeFrom || readings.completed == m.lastTaken ||
+      !freshReading(readings, instrument_.state)) {
+    return;
+  }
+  const auto value = remoteReading(instrument_, m.quantity);
+  const uint16_t bit = m.quantity == RemoteQuantity::AcVoltage ? ScpiStatus::kVoltageQuestionable
+                                                               : ScpiStatus::kFrequencyQuestionable;
+  status_.questionable().set(bit, !value);
+  m.taken.push_back(value.value_or(std::numeric_limits<double>::quiet_NaN()));
+  m.lastTaken = readings.completed;
+  if (m.complete()) {
+    status_.operation().set(ScpiStatus::kMeasuring, false);
+    if (m.completionAnnounced) status_.operationComplete();
+    m.completionAnnounced = false;
+  }
+}
+
+bool ScpiSession::readyToAnswer() const {
+  if (wait_ == ScpiWait::Acquisition) return !measurement_.initiated || measurement_.complete();
+  const ReadingCount& readings = instrument_.readings;
+  return readings.completed >= readingWanted_ && freshReading(readings, instrument_.state);
+}
+
+void ScpiSession::answer(const std::string& text) {
+  if (text.empty()) return;
+  if (answered_) answers_ += ';';
+  answers_ += text;
+  answered_ = true;
+}
+
+void ScpiSession::update() {
+  takeReading();
+  if (!waiting()) return;
+  ScpiCall call{unit_, instrument_, status_, measurement_, {}, nullptr};
+  if (readyToAnswer()) {
     afterReading_(call);
-    afterReading_ = nullptr;
-    if (!call.answer.empty()) {
-      if (answered_) answers_ += ';';
-      answers_ += call.answer;
-      answered_ = true;
-    }
   } else if (!instrument_.capture.capturing()) {
     // Capture stopped (STOP, *RST or ABORt of another client, a failed input): the reading
-    // will not come.
-    afterReading_ = nullptr;
+    // will not come. A query about the acquisition answers with what it has.
     status_.reportError(scpi_error::kDataStale);
-    if (answered_) answers_ += ';';
-    answers_ += kNotANumber;
-    answered_ = true;
+    status_.operation().set(ScpiStatus::kMeasuring, false);
+    if (wait_ == ScpiWait::Acquisition) {
+      afterReading_(call);
+    } else {
+      call.answer = kNotANumber;
+    }
   } else {
     return;
   }
+  afterReading_ = nullptr;
+  wait_ = ScpiWait::None;
+  answer(call.answer);
   runUnits();
 }
 
@@ -74,7 +135,23 @@ void ScpiSession::runUnits() {
   if (!waiting()) finishMessage();
 }
 
+// Mnemonics of at most 12 characters, in the header and in keyword parameters.
+bool ScpiSession::checkLengths() {
+  if (hasLongMnemonic(unit_.header)) {
+    status_.reportError(scpi_error::kMnemonicTooLong);
+    return false;
+  }
+  for (const ScpiParameter& parameter : unit_.parameters) {
+    if (parameter.kind == ScpiParameterKind::Word && parameter.text.size() > kLongestMnemonic) {
+      status_.reportError(scpi_error::kCharacterDataTooLong);
+      return false;
+    }
+  }
+  return true;
+}
+
 void ScpiSession::runUnit() {
+  if (!checkLengths()) return;
   const ScpiCommand* command = find();
   const ScpiHandler handler = command == nullptr ? nullptr
                               : unit_.query      ? command->query
@@ -83,28 +160,33 @@ void ScpiSession::runUnit() {
     status_.reportError(scpi_error::kUndefinedHeader);
     return;
   }
-  const int wanted = unit_.query ? 0 : command->parameters;
+  const int least = unit_.query ? 0 : command->parameters;
+  const int most =
+      unit_.query ? command->queryParameters : command->parameters + command->optionalParameters;
   const int given = static_cast<int>(unit_.parameters.size());
-  if (given != wanted) {
-    status_.reportError(given < wanted ? scpi_error::kMissingParameter
-                                       : scpi_error::kParameterNotAllowed);
+  if (given < least || given > most) {
+    status_.reportError(given < least ? scpi_error::kMissingParameter
+                                      : scpi_error::kParameterNotAllowed);
     return;
   }
   ScpiCall call{unit_, instrument_, status_, measurement_, {}, nullptr};
   handler(call);
   if (call.afterReading != nullptr) {
     afterReading_ = call.afterReading;
-    // The next complete reading: one that starts after this query. A cycle that runs now (the
-    // query came at one of its yield points) began before it.
-    const ReadingCount& readings = instrument_.readings;
-    readingWanted_ = readings.completed + (readings.cycleRunning ? 2 : 1);
+    wait_ = call.wait;
+    // The next complete reading: one that starts after this query.
+    readingWanted_ = nextReadingCount(instrument_.readings);
+    // What it waits for may be there already (an acquisition that completed).
+    if (wait_ == ScpiWait::Acquisition && readyToAnswer()) {
+      ScpiCall now{unit_, instrument_, status_, measurement_, {}, nullptr};
+      afterReading_(now);
+      afterReading_ = nullptr;
+      wait_ = ScpiWait::None;
+      if (unit_.query) answer(now.answer);
+    }
     return;
   }
-  if (unit_.query && !call.answer.empty()) {
-    if (answered_) answers_ += ';';
-    answers_ += call.answer;
-    answered_ = true;
-  }
+  if (unit_.query) answer(call.answer);
 }
 
 // A relative header continues the path of the unit before it ("FREQ:MODE FFT;AVER ON" sets

@@ -10,9 +10,9 @@
 #include "remote/scpi_status.h"
 
 // One client's conversation with the instrument: runs its messages unit by unit through the
-// command table, keeps its error queue and status, and collects the answers of each message
-// into one line ("answer;answer\n"). A query that needs a new reading holds the rest of its
-// message until update() finds that reading.
+// command table, keeps its error queue, status and measurement, and collects the answers of
+// each message into one line ("answer;answer\n"). A query that needs a new reading, or the end
+// of the client's acquisition, holds the rest of its message until update() finds it there.
 class ScpiSession {
  public:
   ScpiSession(std::span<const ScpiCommand> commands, RemoteInstrument& instrument);
@@ -24,8 +24,11 @@ class ScpiSession {
   bool receive(std::string_view message);
   // True while a query waits for a reading.
   bool waiting() const { return afterReading_ != nullptr; }
-  // After a reading completed or capture stopped: answers a waiting query when it can, then
-  // runs the rest of its message.
+  // True while a query waits or the client's acquisition still takes readings: update() is
+  // then wanted after every reading.
+  bool busy() const;
+  // After a reading completed or capture stopped: takes the reading into the acquisition,
+  // answers a waiting query when it can, then runs the rest of its message.
   void update();
 
   // Answers ready to be sent; the transport takes them.
@@ -33,8 +36,12 @@ class ScpiSession {
   ScpiStatus& status() { return status_; }
 
  private:
+  void takeReading();
+  bool readyToAnswer() const;
+  void answer(const std::string& text);
   void runUnits();
   void runUnit();
+  bool checkLengths();
   const ScpiCommand* find();
   void finishMessage();
 
@@ -50,5 +57,6 @@ class ScpiSession {
   bool answered_ = false;
   std::string output_;
   ScpiHandler afterReading_ = nullptr;
+  ScpiWait wait_ = ScpiWait::None;
   uint64_t readingWanted_ = 0;
 };

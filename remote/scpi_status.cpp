@@ -12,6 +12,17 @@ uint8_t eventBitOf(int code) {
 
 }  // namespace
 
+void ScpiStatusRegister::set(uint16_t bit, bool on) {
+  if (on && (condition & bit) == 0) events = static_cast<uint16_t>(events | bit);
+  condition = static_cast<uint16_t>(on ? condition | bit : condition & ~bit);
+}
+
+uint16_t ScpiStatusRegister::readEvents() {
+  const uint16_t read = events;
+  events = 0;
+  return read;
+}
+
 void ScpiStatus::reportError(int code) {
   errors_.push(code);
   events_ |= eventBitOf(code);
@@ -26,11 +37,21 @@ uint8_t ScpiStatus::readEvents() {
 uint8_t ScpiStatus::statusByte() const {
   uint8_t byte = 0;
   if (!errors_.empty()) byte |= kErrorAvailable;
+  if (questionable_.summary()) byte |= kQuestionableSummary;
   if ((events_ & eventEnable_) != 0) byte |= kEventSummary;
+  if (operation_.summary()) byte |= kOperationSummary;
+  if ((byte & serviceRequestEnable_) != 0) byte |= kMasterSummary;
   return byte;
+}
+
+void ScpiStatus::preset() {
+  operation_.enable = 0;
+  questionable_.enable = 0;
 }
 
 void ScpiStatus::clear() {
   errors_.clear();
   events_ = 0;
+  operation_.events = 0;
+  questionable_.events = 0;
 }

@@ -1,5 +1,6 @@
 #include "remote/qt/scpi_server.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <algorithm>
@@ -26,10 +27,13 @@ QHostAddress hostAddress(const std::string& host) {
 
 struct ScpiServer::Client {
   Client(QTcpSocket* s, RemoteInstrument& instrument)
-      : socket(s), session(instrumentCommands(), instrument) {}
+      : socket(s), session(instrumentCommands(), instrument) {
+    silence.start();
+  }
   QTcpSocket* socket;
   ScpiSession session;
   ScpiLineSplitter splitter;
+  QElapsedTimer silence;  // since the client last sent anything
   bool turnQueued = false;
   // A command may reach a yield point of the panel, where events run: a second turn for the
   // same client then only asks for another round, and a disconnection waits for the turn's end.
@@ -43,7 +47,10 @@ ScpiServer::ScpiServer(RemoteInstrument instrument, QObject* parent)
   instrument_.distortion = distortion_.get();
   connect(&server_, &QTcpServer::newConnection, this, &ScpiServer::acceptClients);
   watch_.setInterval(kWatchMilliseconds);
-  connect(&watch_, &QTimer::timeout, this, &ScpiServer::updateWaiting);
+  connect(&watch_, &QTimer::timeout, this, [this] {
+    updateWaiting();
+    closeIdleClients();
+  });
 }
 
 ScpiServer::~ScpiServer() {
@@ -97,7 +104,10 @@ void ScpiServer::acceptClients() {
     socket->setReadBufferSize(kSocketReadBuffer);
     clients_.push_back(std::make_unique<Client>(socket, instrument_));
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-      if (Client* client = find(socket)) serve(*client);
+      if (Client* client = find(socket)) {
+        client->silence.restart();
+        serve(*client);
+      }
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
     emit clientCountChanged(clientCount());
@@ -199,9 +209,23 @@ void ScpiServer::updateWaiting() {
   // A turn may drop a client: walk over the sockets, not the list.
   std::vector<QTcpSocket*> waiting;
   for (const auto& client : clients_) {
-    if (client->session.waiting()) waiting.push_back(client->socket);
+    if (client->session.busy()) waiting.push_back(client->socket);
   }
   for (QTcpSocket* socket : waiting) {
     if (Client* client = find(socket)) serve(*client);
   }
+}
+
+// A client that holds a connection without a word frees it for others; one whose query waits
+// for a reading is not silent.
+void ScpiServer::closeIdleClients() {
+  if (idleSeconds_ <= 0) return;
+  const qint64 limit = static_cast<qint64>(idleSeconds_) * 1000;
+  std::vector<QTcpSocket*> idle;
+  for (const auto& client : clients_) {
+    if (!client->inTurn && !client->session.busy() && client->silence.elapsed() > limit) {
+      idle.push_back(client->socket);
+    }
+  }
+  for (QTcpSocket* socket : idle) socket->abort();
 }

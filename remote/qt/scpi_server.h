@@ -39,8 +39,13 @@ class ScpiServer : public QObject {
   // The high-resolution frequency's settings the commands reach (none: they answer -241).
   void setHighResolution(HighResolutionSetting* setting) { instrument_.highResolution = setting; }
 
-  // After each measurement cycle: waiting queries answer.
+  // After each measurement cycle: waiting queries answer, acquisitions take the reading.
   void readingCompleted();
+
+  // A client that sends nothing for longer than this is disconnected (0: never), unless it
+  // waits for an answer.
+  static constexpr int kDefaultIdleSeconds = 300;
+  void setIdleSeconds(int seconds) { idleSeconds_ = seconds; }
 
  signals:
   // The number of connected clients changed (the panel's "Rmt" indicator).
@@ -57,10 +62,12 @@ class ScpiServer : public QObject {
   void send(Client& client);
   void drop(QTcpSocket* socket);
   void updateWaiting();
+  void closeIdleClients();
 
   RemoteInstrument instrument_;
   std::unique_ptr<RemoteDistortion> distortion_ = std::make_unique<RemoteDistortion>();
   QTcpServer server_;
   std::vector<std::unique_ptr<Client>> clients_;
-  QTimer watch_;  // answers waiting queries whose capture stopped
+  QTimer watch_;  // answers waiting queries whose capture stopped, closes idle clients
+  int idleSeconds_ = kDefaultIdleSeconds;
 };

@@ -57,6 +57,7 @@ class ScpiSessionTest : public ::testing::Test {
  protected:
   ScpiSessionTest() {
     state->LevelPkpk = 1;
+    giveSignal(true);
     panel.texts[PanelElement::Text2] = "30";
     panel.texts[PanelElement::Text3] = "2";
     input.devices = {std::string("Line In"), std::string("USB \"Codec\"")};
@@ -68,6 +69,21 @@ class ScpiSessionTest : public ::testing::Test {
     std::string out;
     out.swap(session.output());
     return out;
+  }
+
+  // A cycle ends with a reading measured as the instrument measures now.
+  void completeReading() {
+    readings.lastWith = measuredWith(*state);
+    ++readings.completed;
+    session.update();
+  }
+
+  // A tone on both channels' arrays, as the cycle leaves them, or silence.
+  void giveSignal(bool on) {
+    for (int k = 0; k < kBufferFrames; ++k) {
+      state->LeftSamples[k] = on ? (k % 2 ? 1000 : -1000) : 0;
+      state->RightSamples[k] = state->LeftSamples[k];
+    }
   }
 
   // The error queue's numbers, oldest first, read until "No error".
@@ -136,7 +152,7 @@ const MessageCase kCases[] = {
      {"FREQ:AVER:COUN abc", "FREQ:AVER:COUN 5 V", "FREQ:AVER:COUN \"5\"", "FREQ:AVER:COUN 1.2.3",
       "FREQ:AVER:COUN 5E"},
      "",
-     {scpi_error::kIllegalParameterValue, scpi_error::kParameter, scpi_error::kParameter,
+     {scpi_error::kIllegalParameterValue, scpi_error::kSuffixNotAllowed, scpi_error::kDataType,
       scpi_error::kSyntax, scpi_error::kSyntax}},
     {"parameter counts",
      {"FREQ:AVER:COUN", "FREQ:AVER:COUN 5,6", "*IDN? 5", "*RST 1"},
@@ -200,7 +216,54 @@ const MessageCase kCases[] = {
       "FREQ:GATE:TIME 1 V", "FREQ:GATE:TIME?"},
      "+1.00000000E+00\n",
      {scpi_error::kIllegalParameterValue, scpi_error::kIllegalParameterValue,
-      scpi_error::kDataOutOfRange, scpi_error::kDataOutOfRange, scpi_error::kParameter}},
+      scpi_error::kDataOutOfRange, scpi_error::kDataOutOfRange, scpi_error::kInvalidSuffix}},
+    {"*RST restores every setting it lists",
+     {"FREQ:MODE TRAD;:FREQ:RES:HIGH ON;:FREQ:GATE:TIME 10;:FREQ:AVER ON;:FREQ:AVER:COUN 9",
+      "FREQ:AVER:LOCK ON;:TRIG:LEV 70;:ROUT:CHAN RIGH;:VOLT:AC:DET RMS;:VOLT:AC:SMO ON",
+      "UNIT:VOLT DBV;:SAMP:COUN 5;:CALC:AVER ON", "*RST",
+      "FREQ:MODE?;:FREQ:RES:HIGH?;:FREQ:GATE:TIME?;:FREQ:AVER?;:FREQ:AVER:COUN?;:FREQ:AVER:LOCK?",
+      "TRIG:LEV?;:ROUT:CHAN?;:VOLT:AC:DET?;:VOLT:AC:SMO?;:UNIT:VOLT?;:CAL:LEV?;:SAMP:COUN?;"
+      ":CALC:AVER?"},
+     "FFT;0;+1.00000000E+00;0;30;0\n"
+     "+2.00000000E+00;LEFT;PTP;0;V;+0.00000000E+00;1;0\n",
+     {}},
+    {"parameters of the wrong kind",
+     {"FREQ:AVER:COUN \"5\"", "SAMP:COUN 'many'", "FREQ:GATE:TIME 1 V", "CONF:FREQ 1 V",
+      "SAMP:COUN 2 HZ", "FREQ:AVER:COUN 5 PCT"},
+     "",
+     {scpi_error::kDataType, scpi_error::kDataType, scpi_error::kInvalidSuffix,
+      scpi_error::kInvalidSuffix, scpi_error::kSuffixNotAllowed, scpi_error::kSuffixNotAllowed}},
+    {"mnemonics over twelve characters",
+     {"FREQUENCYMODES:MODE FFT", "FREQ:MODE TRADITIONALMODE", "SYST:ERR:COUN?"},
+     "2\n",
+     {scpi_error::kMnemonicTooLong, scpi_error::kCharacterDataTooLong}},
+    {"expected value and resolution",
+     {"CONF:FREQ DEF,DEF;:CONF?", "CONF:VOLT:AC 100 mV,1 mV;:CONF?", "CONF:PER 1 ms;:CONF?",
+      "CONF:FREQ 1 kHz,0.001 HZ;:CONF?", "CONF:FREQ DEF,DEF,DEF", "CONF:PER DEF,LOTS"},
+     "\"FREQ\"\n\"VOLT:AC\"\n\"PER\"\n\"FREQ\"\n",
+     {scpi_error::kParameterNotAllowed, scpi_error::kIllegalParameterValue}},
+    {"counts and their limits",
+     {"SAMP:COUN 20;COUN?", "SAMP:COUN? MIN;COUN? MAX", "FREQ:AVER:COUN? MAX",
+      "FREQ:GATE:TIME? MIN", "TRIG:LEV? MAX", "SAMP:COUN 0", "SAMP:COUN 10001", "SAMP:COUN? SOME",
+      "SYST:VERS? MAX"},
+     "20\n1;10000\n1000\n+1.00000000E-01\n+1.00000000E+02\n",
+     {scpi_error::kDataOutOfRange, scpi_error::kDataOutOfRange, scpi_error::kIllegalParameterValue,
+      scpi_error::kParameterNotAllowed}},
+    {"self-test, service request and the error queries",
+     {"*TST?", "*SRE 4;*SRE?", "BAD;*STB?", "FOO;SYST:ERR:COUN?", "SYST:ERR:ALL?",
+      "SYST:ERR:ALL?;*STB?"},
+     "0\n4\n68\n2\n-113,\"Undefined header\",-113,\"Undefined header\"\n"
+     "0,\"No error\";0\n",
+     {}},
+    {"the operation and questionable registers",
+     {"STAT:OPER:ENAB 16;:STAT:OPER:ENAB?", "STAT:QUES:ENAB 33;:STAT:QUES:ENAB?", "STAT:PRES",
+      "STAT:OPER:ENAB?;:STAT:QUES:ENAB?", "STAT:OPER?;:STAT:QUES?;:STAT:OPER:COND?"},
+     "16\n33\n0;0\n0;0;0\n",
+     {}},
+    {"statistics while they are off",
+     {"CALC:AVER?", "CALC:AVER:ALL?", "CALC:AVER:COUN?"},
+     "0\n9.91E+37,9.91E+37,9.91E+37,9.91E+37\n0\n",
+     {scpi_error::kSettingsConflict}},
     {"the device list",
      {"SYST:DEV:LIST?", "SYST:DEV 1;DEV?", "SYST:DEV 2"},
      "\"Line In\",\"USB \"\"Codec\"\"\"\n1\n",
@@ -289,14 +352,14 @@ TEST_F(ScpiSessionTest, ResetGivesTheFactoryMeasurementWithCaptureStopped) {
 TEST_F(ScpiSessionTest, AMeasurementStartsCaptureAndAnswersWithTheNextReading) {
   state->FreqValue = 1001.2752;
   readings.completed = 5;
+  readings.lastWith = measuredWith(*state);
   EXPECT_EQ(send({"MEAS:FREQ?;*OPC?"}), "");
   EXPECT_TRUE(session.waiting());
   EXPECT_TRUE(capture.capturing());
   EXPECT_FALSE(session.receive("*IDN?"));  // the rest of the conversation waits its turn
   session.update();
   EXPECT_EQ(session.output(), "");
-  readings.completed = 6;
-  session.update();
+  completeReading();
   EXPECT_FALSE(session.waiting());
   EXPECT_EQ(session.output(), "+1.00127520E+03;1\n");
 }
@@ -304,11 +367,10 @@ TEST_F(ScpiSessionTest, AMeasurementStartsCaptureAndAnswersWithTheNextReading) {
 TEST_F(ScpiSessionTest, AQueryAtAYieldPointOfACycleWaitsForTheCycleAfterIt) {
   readings.cycleRunning = true;
   send({"MEAS:FREQ?"});
-  readings.completed = 1;
-  session.update();
+  completeReading();
   EXPECT_TRUE(session.waiting());
-  readings.completed = 2;
-  session.update();
+  readings.cycleRunning = false;
+  completeReading();
   EXPECT_FALSE(session.waiting());
 }
 
@@ -320,8 +382,7 @@ TEST_F(ScpiSessionTest, ReadingsInSiUnitsAndNotANumberWhereNoneExists) {
   state->LevelText.assign("316.2");
   const auto measure = [this](const std::string& query) {
     send({query});
-    ++readings.completed;
-    session.update();
+    completeReading();
     return send({});
   };
   EXPECT_EQ(measure("MEAS:FREQ?"), "+2.50000000E+02\n");
@@ -355,8 +416,7 @@ TEST_F(ScpiSessionTest, FetchAnswersFromTheReadingAfterInitiate) {
   state->LevelText.assign("1.000");
   state->LevelValue = 1;
   EXPECT_EQ(send({"CONF:VOLT:AC;CONF?", "INIT", "FETC?"}), "\"VOLT:AC\"\n");
-  ++readings.completed;
-  session.update();
+  completeReading();
   EXPECT_EQ(send({"FETC?", "CONF:PER;FETC?"}),
             "+1.00000000E+00\n+1.00000000E+00\n+1.00000000E-02\n");
   send({"ABOR"});
@@ -378,8 +438,7 @@ TEST_F(ScpiSessionTest, HighResolutionReadingsWhileItIsOn) {
   const auto measure = [this](const std::string& query) {
     send({query});
     counter.update(*state);
-    ++readings.completed;
-    session.update();
+    completeReading();
     const std::string answer = send({});
     return answer.rfind("9.91E+37", 0) == 0 ? -1.0 : std::stod(answer);
   };
@@ -406,8 +465,7 @@ TEST_F(ScpiSessionTest, DistortionQueriesAnswerWithTheNextReading) {
   }
   const auto measure = [this](const std::string& query) {
     EXPECT_EQ(send({query}), "");  // the answer waits for the next reading
-    ++readings.completed;
-    session.update();
+    completeReading();
     const std::string answer = send({});
     return answer == "9.91E+37\n" ? std::nan("") : std::stod(answer);
   };
@@ -453,6 +511,128 @@ TEST_F(ScpiSessionTest, CalibrationSetsTheReferenceEachTimeAndClearRemovesIt) {
   EXPECT_TRUE(panel.isVisible(PanelElement::Label9));
   EXPECT_EQ(send({"CAL:LEV:CLE;:CAL:LEV?"}), "+0.00000000E+00\n");
   EXPECT_FALSE(panel.isVisible(PanelElement::Label9));
+}
+
+// A reading answers only while the measurement is the one it was made in: a change by this
+// client, by another client or on the panel leaves FETCh? nothing but -230.
+TEST_F(ScpiSessionTest, AChangeOfTheMeasurementLeavesNoReadingToFetch) {
+  state->FreqValue = 1001.2752;
+  send({"FREQ:MODE TRAD;:MEAS:FREQ?;*RST;:FETC?"});
+  completeReading();
+  EXPECT_EQ(send({}), "+1.00127520E+03;9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kDataStale});
+
+  // The level answers in the unit UNIT:VOLTage chose; volts stay volts.
+  state->LevelText.assign("-12.35");
+  state->LevelValue = -12.35;  // the display in dBV
+  send({"UNIT:VOLT DBV;:MEAS:VOLT:AC?;:UNIT:VOLT V;:FETC?"});
+  completeReading();
+  EXPECT_EQ(send({}), "-1.23500000E+01;9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kDataStale});
+
+  ScpiSession other{instrumentCommands(), instrument};
+  for (const std::string change : {"ROUT:CHAN RIGH", "VOLT:AC:DET RMS", "FREQ:GATE:TIME 10",
+                                   "FREQ:AVER:COUN 7", "SYST:DEV 1"}) {
+    completeReading();
+    EXPECT_EQ(send({"CONF:FREQ;:FETC?"}), "+1.00127520E+03\n") << change;
+    other.receive(change);
+    EXPECT_EQ(send({"FETC?"}), "9.91E+37\n") << change;
+    EXPECT_EQ(errors(), std::vector<int>{scpi_error::kDataStale}) << change;
+  }
+  completeReading();
+  state->LowFreqMode = 1;  // the panel's LF key
+  EXPECT_EQ(send({"FETC?"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kDataStale});
+}
+
+// Another client's change at a yield point of a running cycle: that cycle's reading is of the
+// old measurement, so the query waits for the one after it.
+TEST_F(ScpiSessionTest, AQueryWaitsForAReadingOfTheMeasurementAsItIsNow) {
+  state->FreqValue = 440;
+  send({"MEAS:FREQ?"});
+  ScpiSession other{instrumentCommands(), instrument};
+  readings.cycleRunning = true;
+  other.receive("FREQ:AVER ON");
+  completeReading();
+  EXPECT_TRUE(session.waiting());
+  readings.cycleRunning = false;
+  state->FreqAverage = 441;
+  completeReading();
+  EXPECT_EQ(send({}), "+4.41000000E+02\n");
+}
+
+// Silence after a tone: the display keeps the last frequency, the remote reading is none (and
+// questionable), the level of the silent input is a reading.
+TEST_F(ScpiSessionTest, NoSignalNoFrequency) {
+  capture.startCapture();
+  state->FreqValue = 1001.2752;
+  state->LevelText.assign(".0");
+  state->LevelValue = 0;
+  state->MilliVolts = 1;
+  const auto measure = [this](const std::string& query) {
+    send({query});
+    completeReading();
+    return send({});
+  };
+  EXPECT_EQ(measure("MEAS:FREQ?"), "+1.00127520E+03\n");
+  giveSignal(false);
+  EXPECT_EQ(measure("MEAS:FREQ?;:STAT:QUES:COND?"), "9.91E+37;32\n");
+  EXPECT_EQ(measure("MEAS:PER?"), "9.91E+37\n");
+  EXPECT_EQ(measure("MEAS:VOLT:AC?"), "+0.00000000E+00\n");
+  EXPECT_EQ(send({"STAT:QUES?;:STAT:QUES?"}), "32;0\n");
+  EXPECT_TRUE(errors().empty());
+}
+
+// SAMPle:COUNt readings per INITiate, READ? and FETCh? answer them all, the statistics are over
+// them, and *OPC? answers once they are taken.
+TEST_F(ScpiSessionTest, SeveralReadingsTheirStatisticsAndWaitingForThem) {
+  send({"SAMP:COUN 3;:CALC:AVER ON;:CONF:FREQ"});
+  EXPECT_EQ(send({"INIT;*OPC;:STAT:OPER:COND?;*OPC?"}), "");
+  EXPECT_TRUE(session.waiting());
+  for (const double hertz : {1000.0, 1002.0, 1004.0}) {
+    EXPECT_EQ(session.status().readEvents() & ScpiStatus::kOperationComplete, 0);
+    state->FreqValue = hertz;
+    completeReading();
+  }
+  EXPECT_EQ(send({}), "16;1\n");
+  EXPECT_EQ(send({"*ESR?;:STAT:OPER:COND?"}), "1;0\n");
+  EXPECT_EQ(send({"FETC?"}), "+1.00000000E+03,+1.00200000E+03,+1.00400000E+03\n");
+  EXPECT_EQ(send({"CALC:AVER:ALL?;COUN?"}),
+            "+1.00200000E+03,+2.00000000E+00,+1.00000000E+03,+1.00400000E+03;3\n");
+
+  // READ? starts again; a reading of no signal is none and stays out of the statistics.
+  send({"READ?"});
+  completeReading();
+  giveSignal(false);
+  completeReading();
+  giveSignal(true);
+  EXPECT_EQ(send({}), "");
+  completeReading();
+  EXPECT_EQ(send({}), "+1.00400000E+03,9.91E+37,+1.00400000E+03\n");
+  EXPECT_EQ(send({"CALC:AVER:ALL?;COUN?"}),
+            "+1.00400000E+03,+0.00000000E+00,+1.00400000E+03,+1.00400000E+03;2\n");
+
+  // Capture stopped before the readings are taken: what waits answers with -230.
+  send({"INIT", "*WAI;*IDN?"});
+  capture.stopCapture();
+  session.update();
+  EXPECT_EQ(send({}), kIdn + "\n");
+  EXPECT_EQ(send({"FETC?"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>(2, scpi_error::kDataStale));
+}
+
+// A change while the readings are being taken starts them again.
+TEST_F(ScpiSessionTest, AChangeDuringTheReadingsStartsThemAgain) {
+  send({"SAMP:COUN 2;:READ?"});
+  state->FreqValue = 500;
+  completeReading();
+  ScpiSession other{instrumentCommands(), instrument};
+  other.receive("FREQ:MODE LF");
+  state->FreqValue = 125;
+  completeReading();
+  EXPECT_EQ(send({}), "");
+  completeReading();
+  EXPECT_EQ(send({}), "+1.25000000E+02,+1.25000000E+02\n");
 }
 
 }  // namespace

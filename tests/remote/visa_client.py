@@ -72,6 +72,31 @@ def main():
     sinad = float(inst.query("MEAS:DIST:SINAD?"))
     check("MEAS:DIST:SINAD? of a clean tone", 60 < sinad < 200, sinad)
 
+    # Several readings per INITiate, their statistics, and waiting for them.
+    inst.write("SAMP:COUN 5;:CALC:AVER ON")
+    values = inst.query("READ?").split(",")
+    check("READ? answers SAMP:COUN readings",
+          len(values) == 5 and all(abs(float(v) - 1001.2752) < 0.01 for v in values), values)
+    stats = [float(v) for v in inst.query("CALC:AVER:ALL?").split(",")]
+    check("CALC:AVER:ALL? is mean, deviation, minimum, maximum",
+          len(stats) == 4 and abs(stats[0] - 1001.2752) < 0.01 and stats[2] <= stats[0] <= stats[3],
+          stats)
+    answer = inst.query("INIT;*OPC?;:CALC:AVER:COUN?")
+    check("*OPC? after INIT answers once the readings are taken", answer == "1;5", answer)
+
+    # A reading is the reading asked for, or none.
+    answer = inst.query("FREQ:MODE TRAD;:MEAS:FREQ?;*RST;:FETC?").split(";")
+    check("no reading to fetch after *RST", len(answer) == 2 and answer[1] == "9.91E+37", answer)
+    error = inst.query("SYST:ERR?")
+    check("... and the error says why", error == '-230,"Data corrupt or stale"', error)
+    answer = inst.query("UNIT:VOLT DBV;:MEAS:VOLT:AC?;:UNIT:VOLT V;:FETC?").split(";")
+    check("a reading in dBV, then none in volts",
+          len(answer) == 2 and abs(float(answer[0]) - 20 * math.log10(0.682)) < 0.1
+          and answer[1] == "9.91E+37", answer)
+    inst.query("SYST:ERR?")
+    answer = inst.query("FREQ:GATE:TIME 10;*RST;:FREQ:GATE:TIME?")
+    check("*RST restores the gate time", answer == "+1.00000000E+00", answer)
+
     inst.write("FREQ:MODE BOGUS")
     inst.write("NOT:A:COMMAND")
     err1 = inst.query("SYST:ERR?")
