@@ -1,5 +1,7 @@
 #include "app/measure/command_output.h"
 
+#include <cmath>
+
 #include "datalog/data_log.h"
 
 namespace {
@@ -15,7 +17,7 @@ void printProblem(std::FILE* err, std::string_view message) {
 }
 
 void printReading(std::FILE* out, const MeasuringInstrument& instrument, int64_t cycle,
-                  bool header) {
+                  double seconds, bool header) {
   if (cycle == 0 && header) printLine(out, instrument.header());
-  printLine(out, instrument.line(cycle * kBufferFrames));
+  printLine(out, instrument.line(std::llround(seconds * instrument.sampleRate())));
 }

@@ -12,7 +12,7 @@
 // "qx7150-measure: " and the message, as one line.
 void printProblem(std::FILE* err, std::string_view message);
 
-// The reading of cycle `cycle` (0 the first), with the data log's header line before the first
-// when `header` is set.
+// The reading of cycle `cycle` (0 the first), its buffer starting `seconds` into the input, with
+// the data log's header line before the first when `header` is set.
 void printReading(std::FILE* out, const MeasuringInstrument& instrument, int64_t cycle,
-                  bool header);
+                  double seconds, bool header);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/measure/capture_timeline.h"
 #include "app/measure/command_output.h"
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/reading_printer.h"
@@ -24,13 +25,14 @@ class LiveMeasurement : private AudioInputListener {
         out_(out),
         err_(err),
         instrument_(options, analysis),
-        printer_(options.format, options.header, out) {}
+        printer_(options.format, options.header, out),
+        timeline_(instrument_.hiresFrameListener()) {}
 
   int run() {
     const uint32_t rate = instrument_.sampleRate();
     const WaveFormatRecord format = stereoWaveFormat(rate);
     input_.setListener(this);
-    input_.setFrameListener(&instrument_.hiresFrameListener());
+    input_.setFrameListener(&timeline_);
     if (!input_.open(options_.device, format)) {
       input_.setListener(nullptr);
       input_.setFrameListener(nullptr);
@@ -61,7 +63,7 @@ class LiveMeasurement : private AudioInputListener {
   void bufferFilled() override {
     if ((instrument_.state().WaveHeader.flags & kWaveHeaderDone) == 0 || finished_) return;
     instrument_.measureSampleBuffer();
-    if (!options_.calibrateHertz) printer_.print(instrument_, cycles_);
+    if (!options_.calibrateHertz) print();
     ++cycles_;
     if (std::fflush(out_) != 0) {
       finish(kExitUnreadable, "the readings could not be written");
@@ -70,6 +72,15 @@ class LiveMeasurement : private AudioInputListener {
     } else {
       handOver();
     }
+  }
+
+  // The reading of the cycle that ended now, at the time its buffer began, after a row that
+  // shows a break in capture before it.
+  void print() {
+    const auto stamp =
+        timeline_.readingCompleted(static_cast<double>(kBufferFrames) / instrument_.sampleRate());
+    if (stamp.gapSeconds) printer_.printGap(instrument_, *stamp.gapSeconds);
+    printer_.print(instrument_, cycles_, stamp.seconds);
   }
 
   // The cycles asked for; a calibration without a count measures for one gate and a second.
@@ -98,6 +109,7 @@ class LiveMeasurement : private AudioInputListener {
   std::FILE* err_;
   MeasuringInstrument instrument_;
   ReadingPrinter printer_;
+  CaptureTimeline timeline_;
   int64_t cycles_ = 0;
   bool finished_ = false;
   int status_ = kExitMeasured;

@@ -125,6 +125,16 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.format = *format;
          return {};
        }},
+      {"--idle-timeout",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto n = wholeInteger(v);
+         if (!n || *n < 0 || *n > 86400) {
+           return badNumber("--idle-timeout", v, "seconds from 0 (never) to 86400");
+         }
+         o.idleSeconds = static_cast<int>(*n);
+         o.idleGiven = true;
+         return {};
+       }},
       {"--serve",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          std::string error;
@@ -288,6 +298,13 @@ ParsedOptions finalAction(Reading& reading) {
   if (const std::string problem = highResolutionProblem(options); !problem.empty()) {
     return failure(problem);
   }
+  if (options.idleGiven && options.serveAddress.empty()) {
+    return failure("--idle-timeout goes with --serve");
+  }
+  if (!options.serveAddress.empty() &&
+      (!options.plotPath.empty() || !options.spectrumPath.empty())) {
+    return failure("--plot and --spectrum do not go with --serve, which never ends by itself");
+  }
   if (reading.deviceGiven) {
     if (reading.input) return failure("give either a sound file or --device, not both");
     options.action = options.serveAddress.empty() ? MeasureOptions::Action::MeasureDevice
@@ -368,6 +385,8 @@ Options (each one is the front panel's key or box of the same name):
   --cycles N                 stop after N cycles (default: the whole file, or until stopped)
   --serve [ADDRESS:]PORT     with --device: serve SCPI remote control on PORT (address
                              127.0.0.1 unless given) until SIGINT or SIGTERM
+  --idle-timeout S           with --serve: close a client silent for S seconds (default
+                             300; 0: never)
   --list-devices             list the sound-card inputs with their numbers
   --help                     show this text
   --version                  show the program's version

@@ -43,6 +43,8 @@ struct MeasureOptions {
   bool header = true;
   OutputFormat format = OutputFormat::Text;
   std::string serveAddress;  // Serve: [ADDRESS:]PORT of the remote control, with --device
+  int idleSeconds = 300;     // Serve: a client silent this long is closed (0: never)
+  bool idleGiven = false;
 
   bool thd = false;          // the distortion readings as extra columns
   std::string plotPath;      // frequency and level against time, as PNG or SVG

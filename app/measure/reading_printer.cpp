@@ -42,17 +42,17 @@ const DistortionFigures* distortionFiguresOf(const MeasuringInstrument& instrume
   return analysis != nullptr && analysis->distortion() ? &analysis->figures() : nullptr;
 }
 
-double seconds(const MeasuringInstrument& instrument, int64_t startFrame) {
-  return static_cast<double>(startFrame) / instrument.sampleRate();
+CycleReading shownReading(MeasuringInstrument& instrument) {
+  return cycleReading(instrument.state(), &instrument.highResolution());
 }
 
 }  // namespace
 
-std::string csvRow(MeasuringInstrument& instrument, int64_t startFrame) {
+std::string csvRow(MeasuringInstrument& instrument, double seconds) {
   const InstrumentState& state = instrument.state();
-  const CycleReading r = cycleReading(state);
+  const CycleReading r = shownReading(instrument);
   WindowServices& panel = instrument.panel();
-  std::string row = exact(seconds(instrument, startFrame));
+  std::string row = exact(seconds);
   for (const auto& value : {r.frequencyHz, r.periodS, r.levelV, r.levelDbv}) {
     row += ',' + csvNumber(value);
   }
@@ -66,12 +66,19 @@ std::string csvRow(MeasuringInstrument& instrument, int64_t startFrame) {
   return row;
 }
 
-std::string jsonLine(MeasuringInstrument& instrument, int64_t startFrame) {
+std::string csvGapRow(MeasuringInstrument& instrument, double seconds) {
+  std::string row = exact(seconds);
+  const int columns = 8 + (distortionFiguresOf(instrument) != nullptr ? kDistortionFigureCount : 0);
+  row.append(static_cast<std::size_t>(columns), ',');
+  return row;
+}
+
+std::string jsonLine(MeasuringInstrument& instrument, double seconds) {
   const InstrumentState& state = instrument.state();
-  const CycleReading r = cycleReading(state);
+  const CycleReading r = shownReading(instrument);
   WindowServices& panel = instrument.panel();
   nlohmann::ordered_json line;
-  line["time_s"] = seconds(instrument, startFrame);
+  line["time_s"] = seconds;
   line["frequency_hz"] = jsonNumber(r.frequencyHz);
   line["period_s"] = jsonNumber(r.periodS);
   line["level_v"] = jsonNumber(r.levelV);
@@ -88,24 +95,60 @@ std::string jsonLine(MeasuringInstrument& instrument, int64_t startFrame) {
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string jsonGapLine(MeasuringInstrument& instrument, double seconds) {
+  nlohmann::ordered_json line;
+  line["time_s"] = seconds;
+  for (const char* name : {"frequency_hz", "period_s", "level_v", "level_dbv", "frequency_text",
+                           "level_text", "frequency_unit", "level_unit"}) {
+    line[name] = nullptr;
+  }
+  if (distortionFiguresOf(instrument) != nullptr) {
+    for (const std::string_view name : kDistortionFigureNames) line[std::string(name)] = nullptr;
+  }
+  return line.dump();
+}
+
+void ReadingPrinter::printHeader(MeasuringInstrument& instrument) {
+  if (headerDone_ || format_ != OutputFormat::Csv) return;
+  headerDone_ = true;
+  if (!header_) return;
+  std::string names(kCsvHeader);
+  if (distortionFiguresOf(instrument) != nullptr) {
+    for (const std::string_view name : kDistortionFigureNames) names.append(",").append(name);
+  }
+  std::fprintf(out_, "%s\n", names.c_str());
+}
+
 void ReadingPrinter::print(MeasuringInstrument& instrument, int64_t cycle) {
   const int64_t startFrame = cycle * kBufferFrames;
+  print(instrument, cycle, static_cast<double>(startFrame) / instrument.sampleRate());
+}
+
+void ReadingPrinter::print(MeasuringInstrument& instrument, int64_t cycle, double seconds) {
   switch (format_) {
     case OutputFormat::Text:
-      printReading(out_, instrument, cycle, header_);
+      printReading(out_, instrument, cycle, seconds, header_);
       return;
     case OutputFormat::Csv:
-      if (cycle == 0 && header_) {
-        std::string names(kCsvHeader);
-        if (distortionFiguresOf(instrument) != nullptr) {
-          for (const std::string_view name : kDistortionFigureNames) names.append(",").append(name);
-        }
-        std::fprintf(out_, "%s\n", names.c_str());
-      }
-      std::fprintf(out_, "%s\n", csvRow(instrument, startFrame).c_str());
+      printHeader(instrument);
+      std::fprintf(out_, "%s\n", csvRow(instrument, seconds).c_str());
       return;
     case OutputFormat::Json:
-      std::fprintf(out_, "%s\n", jsonLine(instrument, startFrame).c_str());
+      std::fprintf(out_, "%s\n", jsonLine(instrument, seconds).c_str());
+      return;
+  }
+}
+
+void ReadingPrinter::printGap(MeasuringInstrument& instrument, double seconds) {
+  switch (format_) {
+    case OutputFormat::Text:
+      return;
+    case OutputFormat::Csv:
+      printHeader(instrument);
+      std::fprintf(out_, "%s\n", csvGapRow(instrument, seconds).c_str());
+      return;
+    case OutputFormat::Json:
+      std::fprintf(out_, "%s\n", jsonGapLine(instrument, seconds).c_str());
       return;
   }
 }

@@ -7,14 +7,18 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/measure/capture_timeline.h"
+#include "app/measure/cycle_analysis.h"
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/reading_printer.h"
 #include "audio/capture_engine.h"
 #include "audio/high_resolution_panel.h"
 #include "audio/measurement_cycle.h"
 #include "audio/panel_key.h"
+#include "audio/wave_format.h"
 #include "remote/counted_cycle.h"
 #include "remote/qt/scpi_server.h"
 
@@ -69,28 +73,38 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   }
   if (!catchEndSignals()) return fail(err, kExitUnreadable, "the end signals cannot be caught");
 
-  auto instrument = std::make_unique<MeasuringInstrument>(options);
+  // --thd's columns come with every reading, as with --device alone.
+  std::optional<CycleAnalysis> analysis;
+  if (options.thd) analysis.emplace(options);
+  CycleAnalysis* cycles = analysis ? &*analysis : nullptr;
+  auto instrument = std::make_unique<MeasuringInstrument>(options, cycles);
   InstrumentState& state = instrument->state();
   state.DeviceId = options.device;
   ReadingCount readings;
   ReadingPrinter printer(options.format, options.header, out);
+  CaptureTimeline timeline(instrument->hiresFrameListener());
   std::unique_ptr<ScpiServer> server;
-  CaptureEngine engine(input, state, instrument->fft(), instrument->panel(),
-                       countedCycle(
-                           readings,
-                           [&] {
-                             printer.print(*instrument,
-                                           static_cast<int64_t>(readings.completed) - 1);
-                             std::fflush(out);
-                             if (server) server->readingCompleted();
-                           },
-                           [&instrument](InstrumentState& s, AudioFFT& f, WindowServices& panel) {
-                             HighResolutionPanel display(panel, instrument->highResolution(), s);
-                             return runMeasurementCycle(s, f, display);
-                           }));
+  const auto printReading = [&] {
+    const double bufferSeconds = static_cast<double>(kBufferFrames) / instrument->sampleRate();
+    const auto stamp = timeline.readingCompleted(bufferSeconds);
+    if (stamp.gapSeconds) printer.printGap(*instrument, *stamp.gapSeconds);
+    printer.print(*instrument, static_cast<int64_t>(readings.completed) - 1, stamp.seconds);
+    std::fflush(out);
+    if (server) server->readingCompleted();
+  };
+  CaptureEngine engine(
+      input, state, instrument->fft(), instrument->panel(),
+      countedCycle(readings, printReading,
+                   [&instrument, cycles](InstrumentState& s, AudioFFT& f, WindowServices& panel) {
+                     HighResolutionPanel display(panel, instrument->highResolution(), s);
+                     const bool goOn = runMeasurementCycle(s, f, display);
+                     if (cycles != nullptr) cycles->afterCycle(s, captureRate(s));
+                     return goOn;
+                   }));
   CommandHighResolution hires(instrument->highResolution());
   server = std::make_unique<ScpiServer>(
       RemoteInstrument{state, instrument->panel(), engine, input, readings, &hires});
+  server->setIdleSeconds(options.idleSeconds);
   QString listenError;
   if (!server->listen(*address, listenError)) {
     return fail(err, kExitUsage, listenError.toStdString());
@@ -99,7 +113,7 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   QObject::connect(&endSignal, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
 
   // Every frame reaches the high-resolution counter, as on the panel.
-  input.setFrameListener(&instrument->hiresFrameListener());
+  input.setFrameListener(&timeline);
   pressPanelKey(PanelKey::Start, state, instrument->panel(), &engine);
   if (!engine.capturing()) {
     std::fprintf(err, "qx7150-measure: input device %d did not open; serving without a reading\n",
@@ -107,6 +121,12 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   }
   std::fprintf(err, "qx7150-measure: remote control listening on %s:%u\n", address->host.c_str(),
                static_cast<unsigned>(server->port()));
+  if (!isLoopback(*address)) {
+    std::fprintf(err,
+                 "qx7150-measure: warning: %s is reachable from other machines, and whoever "
+                 "reaches the port controls the instrument\n",
+                 address->host.c_str());
+  }
   std::fflush(err);
   QCoreApplication::exec();
   server->close();

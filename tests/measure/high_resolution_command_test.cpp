@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,32 @@ TEST(HighResolutionCommand, CalibrationRefusesNoToneAndAnUnlikelyError) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+}
+
+// The numeric columns of csv and json carry what the display shows: with --hires, the
+// high-resolution frequency and its period, not the FFT counter's 1001.27 Hz.
+TEST(HighResolutionCommand, CsvAndJsonCarryTheHighResolutionReading) {
+  TempFolder folder;
+  const std::string tone = soxTone(folder, "1000.1234", 1.5);
+  const CommandResult csv = runMeasure({"--hires", "--format", "csv", tone}, folder);
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const auto lines = csv.lines();
+  ASSERT_GE(lines.size(), 10u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> column;
+    std::stringstream in(lines[i]);
+    for (std::string field; std::getline(in, field, ',');) column.push_back(field);
+    ASSERT_GE(column.size(), 6u) << lines[i];
+    ASSERT_FALSE(column[1].empty()) << lines[i];  // a tone from the first buffer on
+    EXPECT_NEAR(std::stod(column[1]), 1000.1234, 2e-3) << lines[i];
+    EXPECT_NEAR(std::stod(column[2]), 1 / std::stod(column[1]), 1e-15) << lines[i];
+    EXPECT_NEAR(std::stod(column[5]), std::stod(column[1]), 1e-3) << "the text column agrees";
+  }
+  const CommandResult json = runMeasure({"--hires", "--format", "json", tone}, folder);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto last = nlohmann::json::parse(json.lines().back());
+  EXPECT_NEAR(last.at("frequency_hz").get<double>(), 1000.1234, 2e-4);
+  EXPECT_NEAR(last.at("period_s").get<double>(), 1 / 1000.1234, 1e-9);
 }
 
 }  // namespace

@@ -34,9 +34,21 @@ TEST_F(LiveInput, MeasuresTheToneForTheCyclesAsked) {
   TempFolder folder;
   const CommandResult r = runMeasure({"--device", "0", "--cycles", "4", "--no-header"}, folder);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "1001.3, 682.0, 0.000\n1001.3, 682.0, 0.093\n1001.3, 682.0, 0.186\n"
-            "1001.3, 682.0, 0.279\n");
+  const auto lines = r.lines();
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  // The time is when each buffer began, in seconds since the command started, by the clock
+  // (frames arrive while a cycle runs that no buffer takes): it never runs back.
+  double last = 0;
+  for (const std::string& line : lines) {
+    const auto shown = fields(line);
+    ASSERT_EQ(shown.size(), 3u) << line;
+    EXPECT_EQ(shown[0], "1001.3");
+    EXPECT_EQ(shown[1], "682.0");
+    const double seconds = std::stod(shown[2]);
+    EXPECT_GE(seconds, last) << r.out;
+    last = seconds;
+  }
+  EXPECT_LT(last, 5.0) << r.out;
 }
 
 TEST_F(LiveInput, MissingDeviceIsOneLineAndAFailingExit) {

@@ -9,6 +9,9 @@
 #include <numbers>
 #include <sstream>
 
+#include "app/measure/cycle_analysis.h"
+#include "app/measure/measuring_instrument.h"
+#include "app/measure/reading_printer.h"
 #include "measure/measure_command.h"
 #include "measure/sound_files.h"
 
@@ -94,7 +97,8 @@ TEST(OutputFormat, JsonLinesWithNullWhereThereIsNoValue) {
   const CommandResult quiet = runMeasure({"--format", "json", silence}, folder);
   ASSERT_EQ(quiet.lines().size(), 1u) << quiet.out;
   const auto object = nlohmann::json::parse(quiet.lines()[0]);
-  EXPECT_EQ(object.at("frequency_hz").get<double>(), 0);
+  // No signal, no frequency, whatever the display keeps; the silent input's level is 0 V.
+  EXPECT_TRUE(object.at("frequency_hz").is_null());
   EXPECT_TRUE(object.at("period_s").is_null());
   EXPECT_EQ(object.at("level_v").get<double>(), 0);
   EXPECT_TRUE(object.at("level_dbv").is_null());
@@ -152,6 +156,29 @@ TEST(OutputFormat, DistortionFiguresUnderTheirNames) {
   for (const std::string& name : names) {
     EXPECT_EQ(quiet[0].at(name), "") << name;
     EXPECT_TRUE(quietJson.at(name).is_null()) << name;
+  }
+}
+
+// A break in live capture is a row with its time and no values, as wide as the header.
+TEST(OutputFormat, AGapIsARowWithTheTimeAlone) {
+  MeasureOptions options;
+  for (const bool thd : {false, true}) {
+    options.thd = thd;
+    CycleAnalysis analysis(options);
+    MeasuringInstrument instrument(options, &analysis);
+    instrument.measure(
+        std::span<const int16_t, kBufferSamples>(instrument.state().SampleBuffer, kBufferSamples));
+    const std::size_t columns = 9 + (thd ? kDistortionFigureCount : 0);
+    const auto gap = csvFields(csvGapRow(instrument, 2.5));
+    ASSERT_EQ(gap.size(), columns);
+    EXPECT_EQ(gap[0], "2.5");
+    EXPECT_TRUE(std::all_of(gap.begin() + 1, gap.end(), [](const auto& f) { return f.empty(); }));
+    EXPECT_EQ(csvFields(csvRow(instrument, 2.5)).size(), columns);
+    const auto object = nlohmann::json::parse(jsonGapLine(instrument, 2.5));
+    EXPECT_EQ(object.size(), columns);
+    EXPECT_EQ(object.at("time_s").get<double>(), 2.5);
+    EXPECT_TRUE(object.at("frequency_hz").is_null());
+    EXPECT_TRUE(object.at("level_text").is_null());
   }
 }
 

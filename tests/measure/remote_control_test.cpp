@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "measure/measure_command.h"
 #include "support/sound_server.h"
@@ -18,12 +20,20 @@ namespace {
 // qx7150-measure --device 0 --serve 127.0.0.1:0 in the background, its standard error in a file.
 class ServingCommand {
  public:
-  explicit ServingCommand(const TempFolder& folder) : errPath_(folder.file("serve-stderr.txt")) {
+  // `options` come after --device 0 --serve 127.0.0.1:0; the readings go to a file.
+  explicit ServingCommand(const TempFolder& folder, std::vector<std::string> options = {})
+      : errPath_(folder.file("serve-stderr.txt")), outPath_(folder.file("serve-stdout.txt")) {
+    std::vector<std::string> args = {QX7150_MEASURE, "--device", "0", "--serve", "127.0.0.1:0"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      if (!freopen(errPath_.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
-      execl(QX7150_MEASURE, QX7150_MEASURE, "--device", "0", "--serve", "127.0.0.1:0",
-            static_cast<char*>(nullptr));
+      if (!freopen(errPath_.c_str(), "w", stderr) || !freopen(outPath_.c_str(), "w", stdout)) {
+        _exit(126);
+      }
+      execv(QX7150_MEASURE, argv.data());
       _exit(127);
     }
   }
@@ -63,9 +73,11 @@ class ServingCommand {
   }
 
   std::string err() const { return readFileBytes(errPath_); }
+  std::string out() const { return readFileBytes(outPath_); }
 
  private:
   std::string errPath_;
+  std::string outPath_;
   pid_t pid_ = -1;
 };
 
@@ -96,6 +108,49 @@ TEST_F(RemoteControl, InterruptEndsTheServerCleanly) {
   ServingCommand serving(folder);
   ASSERT_GT(serving.port(), 0) << serving.err();
   EXPECT_EQ(serving.end(SIGINT), 0) << serving.err();
+}
+
+// The readings printed while serving: csv with --thd's columns, time_s since the start and
+// never decreasing across mode changes (whose restarts of capture are gap rows).
+TEST_F(RemoteControl, ServedReadingsKeepTheirTimeLineAcrossModeChanges) {
+  TempFolder folder;
+  ServingCommand serving(folder, {"--format", "csv", "--thd"});
+  const int port = serving.port();
+  ASSERT_GT(port, 0) << serving.err();
+  const std::string client = R"(
+import socket, sys
+connection = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=20)
+lines = connection.makefile("rw", newline="\n")
+for message in ["MEAS:FREQ?", "FREQ:MODE LF;:MEAS:FREQ?", "FREQ:MODE FFT;:MEAS:FREQ?",
+                "FREQ:MODE LF;:MEAS:FREQ?"]:
+    lines.write(message + "\n")
+    lines.flush()
+    print(lines.readline().strip())
+)";
+  const CommandResult script =
+      runProgram("/usr/bin/python3", {"-c", client, std::to_string(port)}, folder);
+  ASSERT_EQ(script.exitCode, 0) << script.err;
+  EXPECT_EQ(script.lines().size(), 4u) << script.out;
+  ASSERT_EQ(serving.end(SIGTERM), 0) << serving.err();
+
+  std::istringstream out(serving.out());
+  std::string header;
+  std::getline(out, header);
+  EXPECT_EQ(header.rfind("time_s,frequency_hz,", 0), 0u) << header;
+  EXPECT_NE(header.find(",thd_percent,"), std::string::npos) << header;
+  double last = -1;
+  int gaps = 0;
+  int readings = 0;
+  for (std::string row; std::getline(out, row);) {
+    const double seconds = std::stod(row.substr(0, row.find(',')));
+    EXPECT_GE(seconds, last) << row;
+    last = seconds;
+    const bool gap = row.find_first_not_of(',', row.find(',')) == std::string::npos;
+    gaps += gap ? 1 : 0;
+    readings += gap ? 0 : 1;
+  }
+  EXPECT_GE(gaps, 3) << serving.out();  // one for each mode change
+  EXPECT_GE(readings, 4) << serving.out();
 }
 
 TEST(RemoteControlOptions, ABadAddressIsOneLineAndAUsageExit) {
