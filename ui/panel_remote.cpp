@@ -1,5 +1,6 @@
 #include "ui/panel_remote.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/added_settings.h"
@@ -36,7 +37,14 @@ PanelRemote::PanelRemote(RemoteInstrument instrument, QWidget& display)
 
 bool PanelRemote::start(const ListenAddress& address, QString& error) {
   if (server_.isListening()) server_.close();
-  return server_.listen(address, error);
+  if (!server_.listen(address, error)) return false;
+  if (!isLoopback(address)) {
+    std::fprintf(stderr,
+                 "tavik-counter: warning: remote control on %s is reachable from other machines, "
+                 "and whoever reaches the port controls the instrument\n",
+                 address.host.c_str());
+  }
+  return true;
 }
 
 RemoteChoice PanelRemote::savedChoice() const {

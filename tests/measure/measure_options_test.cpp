@@ -89,6 +89,12 @@ TEST(MeasureOptions, NumbersAtTheEdgesOfTheirRanges) {
       {{"--calibrate-timebase", "0", "f"}, false},
       {{"--calibrate-timebase", "-440", "f"}, false},
       {{"--calibrate-timebase", "nan", "f"}, false},
+      {{"--device", "0", "--serve", "0", "--idle-timeout", "0"}, true},
+      {{"--device", "0", "--serve", "0", "--idle-timeout", "-1"}, false},
+      {{"--device", "0", "--serve", "0", "--idle-timeout", "1.5"}, false},
+      {{"--device", "0", "--idle-timeout", "60"}, false},  // nothing served to time out
+      {{"--device", "0", "--serve", "0", "--thd"}, true},
+      {{"--device", "0", "--serve", "0", "--plot", "p.png"}, false},  // serving never ends
   };
   for (const Case& c : cases) {
     const auto parsed = parse(c.args);
