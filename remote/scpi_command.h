@@ -28,6 +28,7 @@ struct ScpiMeasurement {
   uint64_t takeFrom = 0;             // the reading count of the first reading to take
   uint64_t lastTaken = 0;            // the reading count of the last reading taken
   std::vector<double> taken;         // in the quantity's unit; NaN where there was no reading
+  MeasuredWith takenWith;            // the settings the readings were taken with
   bool completionAnnounced = false;  // *OPC came while readings were still being taken
 
   bool complete() const { return static_cast<int>(taken.size()) >= sampleCount; }

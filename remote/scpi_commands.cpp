@@ -150,7 +150,9 @@ void fetch(ScpiCall& call) {
   const ReadingCount& readings = call.instrument.readings;
   if (m.initiated) {
     // Readings taken before a change of the measurement answer nothing.
-    if (readings.freshFrom > m.takeFrom && m.complete()) return stale(call);
+    const bool changed =
+        readings.freshFrom > m.takeFrom || m.takenWith != measuredWith(call.instrument.state);
+    if (changed && m.complete()) return stale(call);
     if (m.complete()) return answerTaken(call);
     if (!call.instrument.capture.capturing()) return stale(call);
     call.afterReading = answerTaken;

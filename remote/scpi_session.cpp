@@ -58,7 +58,8 @@ bool ScpiSession::busy() const {
 }
 
 // A reading of a cycle that started after the INITiate and after the last change of the
-// measurement joins the acquisition; a change while it runs starts it again.
+// measurement joins the acquisition; a change while it runs (a command's, or a key's on the
+// panel) starts it again.
 void ScpiSession::takeReading() {
   ScpiMeasurement& m = measurement_;
   if (!m.initiated || m.complete()) return;
@@ -71,6 +72,9 @@ void ScpiSession::takeReading() {
       !freshReading(readings, instrument_.state)) {
     return;
   }
+  // A key the operator pressed on the panel meanwhile: the readings start again too.
+  if (!m.taken.empty() && readings.lastWith != m.takenWith) m.taken.clear();
+  m.takenWith = readings.lastWith;
   const auto value = remoteReading(instrument_, m.quantity);
   const uint16_t bit = m.quantity == RemoteQuantity::AcVoltage ? ScpiStatus::kVoltageQuestionable
                                                                : ScpiStatus::kFrequencyQuestionable;

@@ -633,6 +633,19 @@ TEST_F(ScpiSessionTest, AChangeDuringTheReadingsStartsThemAgain) {
   EXPECT_EQ(send({}), "");
   completeReading();
   EXPECT_EQ(send({}), "+1.25000000E+02,+1.25000000E+02\n");
+
+  // The operator's LOCK key on the panel, between two readings and after the last.
+  send({"READ?"});
+  completeReading();
+  state->LockOn = 1;
+  state->FreqValue = 126;
+  completeReading();
+  EXPECT_EQ(send({}), "");
+  completeReading();
+  EXPECT_EQ(send({}), "+1.26000000E+02,+1.26000000E+02\n");
+  state->LockOn = 0;
+  EXPECT_EQ(send({"FETC?"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kDataStale});
 }
 
 }  // namespace
