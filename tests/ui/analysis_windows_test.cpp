@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -90,6 +91,32 @@ TEST_F(AnalysisWindowsTest, SpectrumDrawsTheNewestBufferWithItsReadings) {
   EXPECT_GT(window.plot().curvePoints(), 100);
 }
 
+// The peak's label names the unit of the readout it shows; the cursor reads the trace at its
+// frequency: the tone's level at 1 kHz, far less between the harmonics.
+TEST_F(AnalysisWindowsTest, SpectrumNamesThePeriodsUnitAndReadsTheTraceAtAFrequency) {
+  windows.openSpectrum();
+  MagnitudeSpectrumWindow& window = *windows.spectrumWindow();
+  EXPECT_FALSE(window.plot().curveAt(1000));
+  state->PeriodMode = 1;
+  state->FreqValue = 500;
+  state->FreqText.assign("2.00");
+  cycles(1);
+  EXPECT_EQ(feed.counterReading(), "2.00 ms");
+  state->FreqValue = 20000;
+  state->FreqText.assign("50.00");
+  cycles(1);
+  EXPECT_EQ(feed.counterReading(), "50.00 us");
+
+  window.redraw();
+  const auto tone = window.plot().curveAt(1000);
+  const auto between = window.plot().curveAt(1500);
+  ASSERT_TRUE(tone && between);
+  EXPECT_NEAR(tone->x(), 1000, 30);
+  EXPECT_NEAR(between->x(), 1500, 40);
+  EXPECT_GT(tone->y(), between->y() + 40);
+  EXPECT_EQ(window.plot().curveAt(1e9)->x(), window.plot().curveAt(30000)->x());
+}
+
 TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
   cycles(2);
   EXPECT_FALSE(feed.recordingTrend());
@@ -109,7 +136,14 @@ TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);  // header and the one minute all five readings fell in
-  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("time_s,step_s,frequency_min_hz")));
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("time_s,local_time,step_s,frequency_min_hz")));
+  // The row's time of day, to the millisecond, with its zone: 2026-12-13T15:07:09.250+01:00.
+  const QString localTime = lines[1].section(QLatin1Char(','), 1, 1);
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)"))
+          .match(localTime)
+          .hasMatch())
+      << localTime.toStdString();
   EXPECT_TRUE(lines[1].contains(QStringLiteral(",1000,1000,1000,0.25,0.25,0.25")))
       << lines[1].toStdString();
 
@@ -117,6 +151,15 @@ TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
   ASSERT_TRUE(window.exportPicture(png, error)) << error.toStdString();
   const QImage picture(png);
   EXPECT_EQ(picture.size(), window.plot().size() * window.plot().devicePixelRatio());
+
+  // A name without an extension gets the file's own.
+  ASSERT_TRUE(window.exportPicture(QString::fromStdString(folder.file("named")), error));
+  ASSERT_TRUE(window.exportCsv(QString::fromStdString(folder.file("named")), error));
+  EXPECT_FALSE(QImage(QString::fromStdString(folder.file("named.png"))).isNull());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(folder.file("named.csv"))));
+  EXPECT_EQ(withSuffix(QStringLiteral("/a.b/trend"), QStringLiteral("png")), "/a.b/trend.png");
+  EXPECT_EQ(withSuffix(QStringLiteral("trend.PNG"), QStringLiteral("png")), "trend.PNG");
+  EXPECT_EQ(withSuffix(QString(), QStringLiteral("png")), "");
 
   EXPECT_FALSE(window.exportCsv(QString::fromStdString(folder.file("no/such/folder.csv")), error));
   EXPECT_TRUE(error.contains(QStringLiteral("no/such/folder.csv")));
