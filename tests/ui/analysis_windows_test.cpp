@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "support/temp_folder.h"
 #include "ui/charts/plot_picture.h"
@@ -115,6 +118,50 @@ TEST_F(AnalysisWindowsTest, SpectrumNamesThePeriodsUnitAndReadsTheTraceAtAFreque
   EXPECT_NEAR(between->x(), 1500, 40);
   EXPECT_GT(tone->y(), between->y() + 40);
   EXPECT_EQ(window.plot().curveAt(1e9)->x(), window.plot().curveAt(30000)->x());
+}
+
+// A spectrum whose bins lie far below the level axis (or hold nothing) keeps its curve inside
+// the plot's frame in an SVG picture, as in the PNG: the lowest row of the curve is the same.
+TEST(SpectrumPicture, TheSvgCurveStaysInsideThePlotFrameLikeThePng) {
+  std::vector<double> level(2049, 1e-24);  // -240 dBFS
+  level[93] = 0.125;                       // a tone at -6 dBFS
+  level[500] = 0;                          // nothing
+  MagnitudeSpectrumPlot plot;
+  plot.resize(900, 520);
+  SpectrumFrame frame;
+  frame.spectrum.toneLevel = level;
+  frame.spectrum.binHz = 44100.0 / 4096;
+  frame.counterReading = QStringLiteral("Peak");
+  plot.draw(frame);
+
+  TempFolder folder;
+  QString error;
+  const QString png = QString::fromStdString(folder.file("spectrum.png"));
+  const QString svg = QString::fromStdString(folder.file("spectrum.svg"));
+  ASSERT_TRUE(savePlotPicture(plot, png, error)) << error.toStdString();
+  ASSERT_TRUE(savePlotPicture(plot, svg, error)) << error.toStdString();
+  QImage fromSvg(plot.size(), QImage::Format_RGB32);
+  fromSvg.fill(Qt::white);
+  QSvgRenderer renderer(svg);
+  ASSERT_TRUE(renderer.isValid());
+  QPainter painter(&fromSvg);
+  renderer.render(&painter);
+  painter.end();
+  const QImage fromPng = QImage(png).scaled(plot.size()).convertToFormat(QImage::Format_RGB32);
+
+  // The lowest row holding the curve's blue.
+  const auto lowestBlue = [](const QImage& image) {
+    for (int y = image.height() - 1; y >= 0; --y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.blue() > 150 && c.red() < 90 && c.green() < 130) return y;
+      }
+    }
+    return -1;
+  };
+  const int pngRow = lowestBlue(fromPng);
+  ASSERT_GT(pngRow, 0);
+  EXPECT_LE(lowestBlue(fromSvg), pngRow + 2);
 }
 
 TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {

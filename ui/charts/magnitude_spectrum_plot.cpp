@@ -23,7 +23,12 @@ namespace {
 
 // The level axis spans 160 dB below a top that follows the strongest bin in steps of 10 dB.
 constexpr double kAxisSpanDb = 160;
-constexpr double kFloorMarginDb = 20;
+
+// Levels below the axis lie on its floor: the curve never leaves the plot's frame, also in an
+// SVG picture, whose painter does not clip.
+void onFloor(QList<QPointF>& points, double floorDb) {
+  for (QPointF& point : points) point.setY(std::max(point.y(), floorDb));
+}
 
 double strongestLevel(std::span<const double> level) {
   double peak = 0;
@@ -115,11 +120,12 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
   const double top =
       levelDb(strongestLevel(frame.spectrum.toneLevel), frame.scale).value_or(-kAxisSpanDb);
   const double topDb = std::ceil((top + 5) / 10) * 10;
-  const double floorDb = topDb - kAxisSpanDb - kFloorMarginDb;
+  const double floorDb = topDb - kAxisSpanDb;
   setAxes(frame, topDb);
   const double highHz = frame.sampleRate / 2;
   columnPeaks(frame.spectrum.toneLevel, frame.spectrum.binHz, kLowHz, highHz, columns(),
               frame.scale, floorDb, points_);
+  onFloor(points_, floorDb);
   curve_->replace(points_);
   hold_->setVisible(!frame.maxHold.empty());
   if (frame.maxHold.empty()) {
@@ -127,6 +133,7 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
   } else {
     columnPeaks(frame.maxHold, frame.spectrum.binHz, kLowHz, highHz, columns(), frame.scale,
                 floorDb, points_);
+    onFloor(points_, floorDb);
     hold_->replace(points_);
   }
 
