@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -162,6 +164,34 @@ TEST(SpectrumPicture, TheSvgCurveStaysInsideThePlotFrameLikeThePng) {
   const int pngRow = lowestBlue(fromPng);
   ASSERT_GT(pngRow, 0);
   EXPECT_LE(lowestBlue(fromSvg), pngRow + 2);
+}
+
+// The level axes say what they show: the level type of the trend, the spectrum's scale.
+TEST_F(AnalysisWindowsTest, LevelAxesNameWhatTheyShow) {
+  const auto levelTitles = [](const QWidget& window) {
+    QStringList titles;
+    for (const QChartView* view : window.findChildren<QChartView*>()) {
+      for (const QAbstractAxis* axis : view->chart()->axes(Qt::Vertical)) {
+        if (axis->titleText().startsWith(QStringLiteral("Level"))) titles << axis->titleText();
+      }
+    }
+    return titles;
+  };
+  windows.openTrend();
+  windows.openSpectrum();
+  state->LevelPkpk = 0;
+  state->LevelRms = 1;
+  cycles(2);
+  windows.trendWindow()->redraw();
+  windows.spectrumWindow()->redraw();
+  EXPECT_EQ(levelTitles(*windows.trendWindow()), QStringList{"Level (V RMS)"});
+  EXPECT_EQ(levelTitles(*windows.spectrumWindow()), QStringList{"Level (dBFS)"});
+
+  state->CalOn = 1;
+  state->CalReference = 0.5;
+  cycles(1);
+  windows.spectrumWindow()->redraw();
+  EXPECT_EQ(levelTitles(*windows.spectrumWindow()), QStringList{"Level (dBV RMS)"});
 }
 
 TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {

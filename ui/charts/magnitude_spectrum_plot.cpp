@@ -174,7 +174,9 @@ void MagnitudeSpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {
                                            static_cast<qsizetype>(frame.scale.unit().size()));
   if (unit != unit_) {
     unit_ = unit;
-    levelAxis_->setTitleText(QStringLiteral("Level (%1)").arg(unit_));
+    // dBV is of the voltmeter's RMS volts (0 dBFS is a full-scale sine, whatever the level type).
+    levelAxis_->setTitleText(frame.scale.calibrated ? QStringLiteral("Level (dBV RMS)")
+                                                    : QStringLiteral("Level (%1)").arg(unit_));
   }
 }
 
