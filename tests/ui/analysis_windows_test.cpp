@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTest>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -120,6 +121,19 @@ TEST_F(AnalysisWindowsTest, SpectrumNamesThePeriodsUnitAndReadsTheTraceAtAFreque
   EXPECT_NEAR(between->x(), 1500, 40);
   EXPECT_GT(tone->y(), between->y() + 40);
   EXPECT_EQ(window.plot().curveAt(1e9)->x(), window.plot().curveAt(30000)->x());
+
+  // The cursor's line reads the curve where the mouse is, at any height over the plot.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.redraw();
+  QWidget* viewport = window.findChild<QChartView*>()->viewport();
+  auto* cursor = window.findChild<QLabel*>(QStringLiteral("SpectrumCursor"));
+  const int x = viewport->width() / 2;
+  QTest::mouseMove(viewport, QPoint(x, viewport->height() / 3));
+  const QString high = cursor->text();
+  QTest::mouseMove(viewport, QPoint(x, viewport->height() * 2 / 3));
+  EXPECT_TRUE(high.startsWith(QStringLiteral("Cursor"))) << high.toStdString();
+  EXPECT_EQ(cursor->text(), high);
 }
 
 // A spectrum whose bins lie far below the level axis (or hold nothing) keeps its curve inside
