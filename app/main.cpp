@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "audio/capture_engine.h"
 #include "audio/device_list.h"
@@ -22,6 +24,7 @@
 #include "ui/front_panel.h"
 #include "ui/help_window.h"
 #include "ui/high_resolution_controls.h"
+#include "ui/panel_options.h"
 #include "ui/panel_remote.h"
 #include "ui/qt_window_services.h"
 
@@ -35,16 +38,35 @@ std::string settingsFilePath() {
   return QDir(folder).filePath(QStringLiteral("qx7150settings.ini")).toStdString();
 }
 
+std::vector<std::string_view> argumentsOf(int argc, char** argv) {
+  return {argv, argv + argc};
+}
+
+// Exit statuses: the program ended, no sound input, a wrong command line.
+constexpr int kExitEnded = 0;
+constexpr int kExitNoInput = 1;
+constexpr int kExitUsage = 2;
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help and --version answer before Qt starts, so they need no display.
+  if (const auto answer = panelOptionAnswer(argumentsOf(argc, argv), TAVIK_VERSION)) {
+    std::fputs(answer->c_str(), stdout);
+    return kExitEnded;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tavik-counter"));
+  // Qt has taken its own options out of argv by now.
+  if (const auto unknown = unknownPanelArgument(argumentsOf(argc, argv))) {
+    std::fprintf(stderr, "tavik-counter: %s\n", unknown->c_str());
+    return kExitUsage;
+  }
   QString remoteError;
   const auto remoteAddress = remoteAddressArgument(QApplication::arguments(), remoteError);
   if (!remoteError.isEmpty()) {
     std::fprintf(stderr, "tavik-counter: %s\n", qPrintable(remoteError));
-    return 2;
+    return kExitUsage;
   }
 
   const std::string settingsPath = settingsFilePath();
@@ -79,8 +101,10 @@ int main(int argc, char** argv) {
           }));
   HelpWindowOpener help(input, *state, services);
   TavikCounter panel(*state, services, &capture, settingsPath);
+  panel.setInputNamer([&] { return input.deviceName(state->DeviceId).value_or(std::string()); });
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
   addAnalysisMenuEntries(panel.menu(), analysis);
+  analysis.rememberPlacesIn(state->Added);
   analysis.closeWithPanel(panel);
   PanelRemote panelRemote(RemoteInstrument{*state, services, capture, input, readings}, panel);
   remote = &panelRemote;
@@ -93,7 +117,8 @@ int main(int argc, char** argv) {
   };
   HighResolutionControls hiresControls(panel, *hires, *state, services, input);
   panelRemote.setHighResolution(&hiresControls);
-  if (!runStartupSequence(*state, services, steps, settingsPath)) return 0;
+  // With no sound input the panel has said so in its message box.
+  if (!runStartupSequence(*state, services, steps, settingsPath)) return kExitNoInput;
   hiresControls.applySettings();
 
   panel.show();

@@ -142,17 +142,26 @@ bool AddedSettings::set(const AddedText& setting, std::string_view value) {
 
 void AddedSettings::remove(std::string_view name) {
   const auto found = entries_.find(name);
-  if (found != entries_.end()) entries_.erase(found);
+  if (found == entries_.end()) return;
+  entries_.erase(found);
+  tellChange();
 }
 
 bool AddedSettings::setEntry(std::string_view name, std::string_view value) {
   if (!isValidName(name) || !isValidValue(value)) return false;
   const auto found = entries_.find(name);
   if (found != entries_.end()) {
+    if (found->second == value) return true;
     found->second.assign(value);
+    tellChange();
     return true;
   }
   if (entries_.size() >= kAddedEntryLimit) return false;
   entries_.emplace(name, value);
+  tellChange();
   return true;
+}
+
+void AddedSettings::tellChange() const {
+  if (changed_) changed_(*this);
 }

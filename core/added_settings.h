@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The settings of the functions added beside the twenty (high resolution, remote control, ...):
 // texts by name, kept in their own file (core/added_settings_file.h). A function declares each
@@ -74,8 +75,15 @@ class AddedSettings {
   bool setEntry(std::string_view name, std::string_view value);
   const Entries& entries() const { return entries_; }
 
+  // Called after every change of a setting (a new value stored, a setting forgotten), never
+  // for a value stored again unchanged: the program keeps its file up to date through it.
+  using ChangeListener = std::function<void(const AddedSettings&)>;
+  void onChange(ChangeListener listener) { changed_ = std::move(listener); }
+
  private:
   const std::string* find(std::string_view name) const;
+  void tellChange() const;
 
   Entries entries_;
+  ChangeListener changed_;
 };

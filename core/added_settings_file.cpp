@@ -1,5 +1,8 @@
 #include "core/added_settings_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -59,15 +62,23 @@ AddedSettings loadAddedSettings(const std::string& path) {
   return settings;
 }
 
-// The settings go to a new file beside the old one, which it replaces only once every byte is
-// written: a save that fails (a full disk) leaves the file of the last save whole.
-bool saveAddedSettings(const AddedSettings& settings, const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
-  const std::string newFile = path + ".new";
-  std::FILE* file = std::fopen(newFile.c_str(), "wb");
-  if (file == nullptr) return false;
+namespace {
+
+// Puts the written bytes on the disk; false when the disk refused them.
+bool syncToDisk(std::FILE* file) {
+  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+// Puts the folder's new entry (the rename) on the disk; a folder that cannot be opened or
+// synchronised (some file systems refuse it) leaves the rename to the system.
+void syncFolder(const std::filesystem::path& folder) {
+  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return;
+  ::fsync(descriptor);
+  ::close(descriptor);
+}
+
+bool writeEntries(const AddedSettings& settings, std::FILE* file) {
   std::fwrite(kHeading.data(), 1, kHeading.size(), file);
   for (const auto& [name, value] : settings.entries()) {
     std::fwrite(name.data(), 1, name.size(), file);
@@ -75,9 +86,33 @@ bool saveAddedSettings(const AddedSettings& settings, const std::string& path) {
     std::fwrite(value.data(), 1, value.size(), file);
     std::fputc('\n', file);
   }
-  const bool written = std::ferror(file) == 0;
+  return std::ferror(file) == 0 && syncToDisk(file);
+}
+
+}  // namespace
+
+// The settings go to a new file beside the old one, which it replaces only once every byte is
+// on the disk: a save that fails (a full disk) or never ends (a crash) leaves the file of the
+// last save whole.
+bool saveAddedSettings(const AddedSettings& settings, const std::string& path,
+                       const BeforeReplace& beforeReplace) {
+  std::error_code ignored;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+  const std::string newFile = path + ".new";
+  std::FILE* file = std::fopen(newFile.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = writeEntries(settings, file);
   const bool closed = std::fclose(file) == 0;
-  if (written && closed && std::rename(newFile.c_str(), path.c_str()) == 0) return true;
+  if (written && closed && beforeReplace && !beforeReplace()) return false;
+  if (written && closed && std::rename(newFile.c_str(), path.c_str()) == 0) {
+    syncFolder(parent);
+    return true;
+  }
   std::remove(newFile.c_str());
   return false;
+}
+
+void keepAddedSettingsIn(AddedSettings& settings, const std::string& path) {
+  settings.onChange([path](const AddedSettings& changed) { saveAddedSettings(changed, path); });
 }

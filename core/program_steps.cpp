@@ -34,7 +34,12 @@ bool runStartupSequence(InstrumentState& state, WindowServices& panel, const Sta
   if (steps.initFft) steps.initFft();
   if (steps.buildWindowTable) steps.buildWindowTable();
   if (!loadSettings(state, settingsPath)) startFromFactoryTexts(state);
-  if (!settingsPath.empty()) state.Added = loadAddedSettings(addedSettingsPath(settingsPath));
+  if (!settingsPath.empty()) {
+    // The added functions' settings are saved at every change, not only at EXIT.
+    const std::string addedPath = addedSettingsPath(settingsPath);
+    state.Added = loadAddedSettings(addedPath);
+    keepAddedSettingsIn(state.Added, addedPath);
+  }
   applySettingsToPanel(state, panel);
   return true;
 }

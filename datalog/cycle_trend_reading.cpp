@@ -26,6 +26,12 @@ double shownVolts(const InstrumentState& state) {
 
 }  // namespace
 
+std::string_view levelTypeName(const InstrumentState& state) {
+  if (state.LevelRms == 1) return "RMS";
+  if (state.LevelAve == 1) return "AVE";
+  return "pk-pk";
+}
+
 TrendReading cycleTrendReading(const InstrumentState& state, double seconds) {
   return {seconds, shownHertz(state), shownVolts(state)};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "core/instrument_state.h"
 #include "datalog/trend_ring.h"
 
@@ -7,3 +9,6 @@
 // shows (the average while AVE Fr is on) in Hz and the level the voltmeter shows in V, after
 // calibration; NaN for a readout that shows no reading.
 TrendReading cycleTrendReading(const InstrumentState& state, double seconds);
+
+// What kind of level the voltmeter reads, for the trend's level axis: "pk-pk", "RMS" or "AVE".
+std::string_view levelTypeName(const InstrumentState& state);

@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "ui/window_placement.h"
+
 namespace {
 
 // Runs `closed` when the watched window is hidden for good (closed, not minimised).
@@ -52,6 +54,7 @@ void AnalysisWindows::openSpectrum() {
   if (!spectrum_) {
     spectrum_ = new MagnitudeSpectrumWindow(feed_, state_);
     spectrum_->setAttribute(Qt::WA_DeleteOnClose);
+    placeWindow(*spectrum_, settings_, "window.spectrum");
   }
   bringForward(*spectrum_);
 }
@@ -65,6 +68,7 @@ void AnalysisWindows::openTrend() {
   if (!trend_) {
     trend_ = new TrendWindow(feed_);
     trend_->setAttribute(Qt::WA_DeleteOnClose);
+    placeWindow(*trend_, settings_, "window.trend");
   }
   bringForward(*trend_);
 }

@@ -25,6 +25,9 @@ class AnalysisWindows {
   MagnitudeSpectrumWindow* spectrumWindow() const { return spectrum_.data(); }
   TrendWindow* trendWindow() const { return trend_.data(); }
 
+  // From now on the windows open where they were last closed, kept in `settings`.
+  void rememberPlacesIn(AddedSettings& settings) { settings_ = &settings; }
+
   // The windows close when `panel` is closed (hidden, not minimised): they show the panel's
   // measurement and have no use without it.
   void closeWithPanel(QWidget& panel);
@@ -32,6 +35,7 @@ class AnalysisWindows {
  private:
   MeasurementFeed& feed_;
   const InstrumentState& state_;
+  AddedSettings* settings_ = nullptr;
   QPointer<MagnitudeSpectrumWindow> spectrum_;
   QPointer<TrendWindow> trend_;
   std::unique_ptr<QObject> panelWatch_;

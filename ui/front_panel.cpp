@@ -1,14 +1,19 @@
 #include "ui/front_panel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QShortcut>
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "audio/panel_key.h"
 #include "audio/panel_key_table.h"
@@ -18,7 +23,9 @@
 #include "ui/drag_strip.h"
 #include "ui/fitting_label.h"
 #include "ui/hot_spot.h"
+#include "ui/key_descriptions.h"
 #include "ui/panel_geometry.h"
+#include "ui/readout_words.h"
 
 // The faceplate picture and the icon are compiled into the ui library (ui/faceplate.qrc).
 static void initFaceplateResource() {
@@ -75,6 +82,30 @@ void paint(QWidget* widget, QColor text, QColor back) {
   widget->setAutoFillBackground(true);
 }
 
+// The keys in the faceplate's reading order, row by row from the top, left to right in a row,
+// then the X: a key belongs to the row of its centre, rows kRowPitch pixels apart.
+std::vector<const PanelKeyRow*> keysInReadingOrder() {
+  constexpr int kRowPitch = 32;
+  std::vector<const PanelKeyRow*> rows;
+  for (const PanelKeyRow& row : kPanelKeyTable) {
+    if (row.drawn) rows.push_back(&row);
+  }
+  const auto place = [](const PanelKeyRow* row) {
+    return std::pair((row->y + row->height / 2) / kRowPitch, row->x);
+  };
+  std::sort(rows.begin(), rows.end(),
+            [&](const PanelKeyRow* a, const PanelKeyRow* b) { return place(a) < place(b); });
+  rows.push_back(&panelKeyRow(PanelKey::Exit));
+  return rows;
+}
+
+// A key's tooltip: its name, what it does and its shortcut.
+QString keyToolTip(const KeyDescription& key) {
+  QString tip = qs(key.name) + QStringLiteral(": ") + qs(key.does);
+  if (!key.shortcut.empty()) tip += QStringLiteral(" (") + qs(key.shortcut) + QStringLiteral(")");
+  return tip;
+}
+
 }  // namespace
 
 void TavikCounter::installFontSubstitutes() {
@@ -102,10 +133,15 @@ TavikCounter::TavikCounter(InstrumentState& state, QtWindowServices& services,
   setFont(defaultFont());
   paint(this, Qt::black, Qt::black);
   faceplate_.load(QStringLiteral(":/faceplate.jpg"));
+  // Drawn at twice the resolution for a screen at twice the scale (or more).
+  faceplate2x_.load(QStringLiteral(":/faceplate@2x.jpg"));
+  faceplate2x_.setDevicePixelRatio(2);
 
   buildDisplay();
   buildEditBoxes();
   buildKeys();
+  buildShortcuts();
+  describeReadouts();
   services_.setMainWindow(this);
   services_.setHelpWindowOpener([this] { emit helpRequested(); });
 
@@ -137,8 +173,6 @@ void TavikCounter::buildDisplay() {
 }
 
 void TavikCounter::buildEditBoxes() {
-  // Text2 (AVE COUNT) comes first in the tab order, then Text3 (trig level).
-  QLineEdit* previous = nullptr;
   for (const EditBoxPlace& box : kEditBoxTable) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(qs(panelElementName(box.element)));
@@ -149,20 +183,41 @@ void TavikCounter::buildEditBoxes() {
     edit->setFont(defaultFont());
     edit->setText(qs(box.text));
     paint(edit, kLight, Qt::black);
+    const bool trigLevel = box.element == kTrigLevelBox;
+    edit->setAccessibleName(trigLevel ? QStringLiteral("Trig level") : QStringLiteral("Ave count"));
+    edit->setAccessibleDescription(
+        trigLevel ? QStringLiteral("Trigger level of pulse counting, percent, 1 to 100")
+                  : QStringLiteral("Readings averaged by Ave and Smooth, 1 to 1000"));
+    edit->setToolTip(edit->accessibleDescription());
     services_.addEditBox(box.element, edit);
-    if (previous != nullptr) setTabOrder(previous, edit);
-    previous = edit;
   }
 }
 
 void TavikCounter::buildKeys() {
+  HotSpot::installAccessibility();
   for (const PanelKeyRow& row : kPanelKeyTable) {
     auto* spot = new HotSpot(this);
     spot->setObjectName(qs(row.controlName));
     spot->setGeometry(row.x, row.y, row.width, row.height);
+    const KeyDescription& description = keyDescription(row.key);
+    spot->setAccessibleName(qs(description.name));
+    spot->setAccessibleDescription(keyToolTip(description));
+    spot->setToolTip(keyToolTip(description));
     connect(spot, &HotSpot::clicked, this,
             [this, key = row.key] { pressPanelKey(key, state_, services_, capture_); });
   }
+
+  // Tab walks the boxes of the display (AVE COUNT first), then the keys as they are read; the
+  // focus starts on START, so that a stray key press never empties a box.
+  QWidget* previous = elementWidget(kAveCountBox);
+  setTabOrder(previous, elementWidget(kTrigLevelBox));
+  previous = elementWidget(kTrigLevelBox);
+  for (const PanelKeyRow* row : keysInReadingOrder()) {
+    QWidget* key = findChild<HotSpot*>(qs(row->controlName));
+    setTabOrder(previous, key);
+    previous = key;
+  }
+  findChild<HotSpot*>(qs(panelKeyRow(PanelKey::Start).controlName))->setFocus();
 
   // EXIT is no key drawn on the faceplate: the panel shows its "X" on the metal.
   auto* exitKey = findChild<HotSpot*>(qs(panelKeyRow(PanelKey::Exit).controlName));
@@ -176,10 +231,79 @@ void TavikCounter::buildKeys() {
   strip->setGeometry(kTitleStripX, kTitleStripY, kTitleStripWidth, kTitleStripHeight);
 }
 
+void TavikCounter::buildShortcuts() {
+  for (const KeyDescription& description : kKeyDescriptions) {
+    if (description.shortcut.empty()) continue;
+    auto* key = findChild<HotSpot*>(qs(panelKeyRow(description.key).controlName));
+    auto* shortcut = new QShortcut(QKeySequence(qs(description.shortcut)), this);
+    connect(shortcut, &QShortcut::activated, key, &HotSpot::press);
+  }
+  // An edit box with the focus keeps Ctrl+C for its own text.
+  auto* copy = new QShortcut(QKeySequence::Copy, this);
+  connect(copy, &QShortcut::activated, this,
+          [this] { QApplication::clipboard()->setText(readingsText()); });
+}
+
+QWidget* TavikCounter::elementWidget(PanelElement element) const {
+  return findChild<QWidget*>(qs(panelElementName(element)));
+}
+
+QString TavikCounter::labelText(PanelElement element) const {
+  const auto* label = findChild<QLabel*>(qs(panelElementName(element)));
+  return label != nullptr ? label->text() : QString();
+}
+
+QString TavikCounter::readingsText() const {
+  return QString::fromStdString(readingsAsText(
+      labelText(kFrequencyDisplay).toStdString(), labelText(kFrequencyUnit).toStdString(),
+      labelText(kLevelDisplay).toStdString(), labelText(kLevelUnit).toStdString(),
+      labelText(kLevelTypeCaption).toStdString()));
+}
+
+// The two readouts say their reading with its unit to a screen reader, and their tooltips name
+// the input they measure.
+void TavikCounter::describeReadouts() {
+  auto* frequency = elementWidget(kFrequencyDisplay);
+  auto* level = elementWidget(kLevelDisplay);
+  frequency->setAccessibleDescription(QStringLiteral("The counter's frequency or period reading"));
+  level->setAccessibleDescription(QStringLiteral("The voltmeter's level reading"));
+  const auto describe = [this, frequency, level] {
+    frequency->setAccessibleName(QString::fromStdString(spokenFrequency(
+        labelText(kFrequencyDisplay).toStdString(), labelText(kFrequencyUnit).toStdString())));
+    level->setAccessibleName(QString::fromStdString(
+        spokenLevel(labelText(kLevelDisplay).toStdString(), labelText(kLevelUnit).toStdString(),
+                    labelText(kLevelTypeCaption).toStdString())));
+  };
+  describe();
+  services_.setTextListener([describe](PanelElement element) {
+    if (element == kFrequencyDisplay || element == kFrequencyUnit || element == kLevelDisplay ||
+        element == kLevelUnit || element == kLevelTypeCaption) {
+      describe();
+    }
+  });
+  frequency->installEventFilter(this);
+  level->installEventFilter(this);
+}
+
+void TavikCounter::setInputNamer(std::function<std::string()> inputName) {
+  inputName_ = std::move(inputName);
+}
+
+bool TavikCounter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+    const std::string name = inputName_ ? inputName_() : std::string();
+    auto* readout = static_cast<QWidget*>(watched);
+    readout->setToolTip(readout->accessibleDescription() + QStringLiteral("\nInput: ") +
+                        (name.empty() ? QStringLiteral("none chosen") : qs(name)));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void TavikCounter::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
-  painter.drawPixmap(0, 0, faceplate_);
+  const bool sharp = devicePixelRatioF() > 1.0 && !faceplate2x_.isNull();
+  painter.drawPixmap(0, 0, sharp ? faceplate2x_ : faceplate_);
 }
 
 void TavikCounter::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 
 #include "audio/device_list.h"
 #include "ui/help_text.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -122,7 +123,11 @@ HelpWindowOpener::~HelpWindowOpener() {
 }
 
 void HelpWindowOpener::open() {
-  if (window_.isNull()) window_ = new Helpnow(input_, state_, services_);
+  if (window_.isNull()) {
+    window_ = new Helpnow(input_, state_, services_);
+    // Beside the panel, wholly on its screen.
+    placeWindow(*window_);
+  }
   window_->show();
   window_->raise();
   window_->activateWindow();

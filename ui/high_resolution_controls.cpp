@@ -8,6 +8,7 @@
 #include "audio/high_resolution_settings.h"
 #include "counter/frequency_steps.h"
 #include "counter/high_resolution_readout.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ TimebaseCalibrationDialog* HighResolutionControls::openCalibration() {
     };
     dialog_ = new TimebaseCalibrationDialog(std::move(target), &panel_);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    dialog_->adjustSize();
+    placeWindow(*dialog_, &state_.Added, "window.timebase_calibration");
   }
   dialog_->show();
   dialog_->raise();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "audio/wave_format.h"
@@ -18,13 +19,12 @@ void MeasurementFeed::afterCycle(const InstrumentState& state) {
   if (spectrumWanted_) {
     copySelectedChannel(state, samples_);
     sampleRate_ = captureRate(state);
-    // The counter's reading as its readout shows it; a period readout is marked as one.
+    // The counter's reading as its readout shows it, with its unit: Hz, or a period's ms or
+    // us (by the counter's rule: us from 1000 Hz on).
     counterReading_.assign(state.FreqText.view());
-    if (state.PeriodMode == 0) {
-      counterReading_.push_back(' ');
-      counterReading_.push_back('H');
-      counterReading_.push_back('z');
-    }
+    const std::string_view unit =
+        state.PeriodMode == 0 ? " Hz" : (state.FreqValue >= 1000.0 ? " us" : " ms");
+    for (const char c : unit) counterReading_.push_back(c);
     ++spectrumSequence_;
   }
   if (trend_) {
@@ -33,6 +33,7 @@ void MeasurementFeed::afterCycle(const InstrumentState& state) {
       reading.hertz = hires_->hertz().value_or(std::numeric_limits<double>::quiet_NaN());
     }
     trend_->add(reading);
+    trendLevelType_ = levelTypeName(state);
     ++trendSequence_;
   }
 }
@@ -41,6 +42,9 @@ TrendRing& MeasurementFeed::trend() {
   if (!trend_) {
     trend_ = std::make_unique<TrendRing>();
     trendStart_ = clock_();
+    const std::chrono::duration<double> sinceEpoch =
+        std::chrono::system_clock::now().time_since_epoch();
+    trendWallClockStart_ = sinceEpoch.count();
   }
   return *trend_;
 }

@@ -39,6 +39,10 @@ class MeasurementFeed {
   // Starts recording the trend (the ring is made on the first call); it records from then on.
   TrendRing& trend();
   bool recordingTrend() const { return trend_ != nullptr; }
+  // The level type of the newest reading in the trend ("pk-pk", "RMS", "AVE").
+  std::string_view trendLevelType() const { return trendLevelType_; }
+  // The wall-clock time (seconds since 1970, UTC) at the trend's time 0, its first opening.
+  double trendWallClockStart() const { return trendWallClockStart_; }
   uint64_t trendSequence() const { return trendSequence_; }
 
  private:
@@ -52,4 +56,6 @@ class MeasurementFeed {
   Clock clock_;
   const HighResolutionCounter* hires_ = nullptr;
   double trendStart_ = 0;
+  double trendWallClockStart_ = 0;
+  std::string_view trendLevelType_ = "pk-pk";
 };

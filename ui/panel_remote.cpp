@@ -12,8 +12,9 @@ namespace {
 constexpr AddedBool kRemoteOn{"remote.on", false};
 constexpr AddedInt kRemotePort{"remote.port", kScpiPort, 1, 65535};
 
-// The indicator's place in the display window, left of the counting-mode caption.
-constexpr int kIndicatorX = 46, kIndicatorY = 104, kIndicatorWidth = 25, kIndicatorHeight = 17;
+// The indicator's place in the display window: on the row of the boxes, between the trig
+// level's caption and the high-resolution indicator, clear of the window's rounded corners.
+constexpr int kIndicatorX = 176, kIndicatorY = 82, kIndicatorWidth = 30, kIndicatorHeight = 17;
 
 }  // namespace
 

@@ -64,6 +64,10 @@ void QtWindowServices::setHelpWindowOpener(std::function<void()> open) {
   openHelpWindow_ = std::move(open);
 }
 
+void QtWindowServices::setTextListener(std::function<void(PanelElement)> changed) {
+  textChanged_ = std::move(changed);
+}
+
 QWidget* QtWindowServices::element(PanelElement e) const {
   if (const auto it = labels_.find(e); it != labels_.end()) return it->second.data();
   if (const auto it = editBoxes_.find(e); it != editBoxes_.end()) return it->second.data();
@@ -73,6 +77,7 @@ QWidget* QtWindowServices::element(PanelElement e) const {
 void QtWindowServices::setText(PanelElement e, std::string_view text) {
   if (const auto it = labels_.find(e); it != labels_.end() && it->second) {
     it->second->setText(toQString(text));
+    if (textChanged_) textChanged_(e);
   } else if (const auto box = editBoxes_.find(e); box != editBoxes_.end() && box->second) {
     box->second->setText(toQString(text));
   }
@@ -168,7 +173,12 @@ FileDialogResult QtWindowServices::openFileDialog(std::string_view filter) {
 }
 
 void QtWindowServices::openInAssociatedProgram(std::string_view path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(toQString(path)));
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(toQString(path)))) return;
+  // No program opens it (none is set for text files): the operator is told rather than left
+  // waiting.
+  messageBox(
+      "No program could be found to open " + std::string(path) + ". Open it with a text editor.",
+      MessageIcon::Warning, "Recall");
 }
 
 TimeOfDay QtWindowServices::timeOfDay() {

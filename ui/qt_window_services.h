@@ -24,6 +24,9 @@ class QtWindowServices : public WindowServices {
   void setDeviceList(QListWidget* list, std::function<void(int)> onSelect);
   // What opens the help window; openHelpWindow does nothing until it is given.
   void setHelpWindowOpener(std::function<void()> open);
+  // Told the element after each setText of a label (the panel keeps its readouts' accessible
+  // names up to date through it).
+  void setTextListener(std::function<void(PanelElement)> changed);
 
   void setText(PanelElement element, std::string_view text) override;
   void setVisible(PanelElement element, bool visible) override;
@@ -61,5 +64,6 @@ class QtWindowServices : public WindowServices {
   QPointer<QListWidget> deviceList_;
   std::function<void(int)> onDeviceSelect_;
   std::function<void()> openHelpWindow_;
+  std::function<void(PanelElement)> textChanged_;
   bool ended_ = false;
 };

@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "ui/window_placement.h"
+
 std::optional<RemoteChoice> askRemoteControl(QWidget* parent, RemoteChoice current) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("RemoteDialog"));
@@ -33,6 +35,8 @@ std::optional<RemoteChoice> askRemoteControl(QWidget* parent, RemoteChoice curre
   layout->addLayout(form);
   layout->addWidget(note);
   layout->addWidget(buttons);
+  dialog.adjustSize();
+  placeWindow(dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return RemoteChoice{on->isChecked(), port->value()};
 }

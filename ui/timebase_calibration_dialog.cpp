@@ -43,6 +43,11 @@ TimebaseCalibrationDialog::TimebaseCalibrationDialog(TimebaseCalibrationTarget t
   trueFrequency_->setPlaceholderText(QStringLiteral("e.g. 1000.000"));
   status_->setObjectName(QStringLiteral("Status"));
   status_->setWordWrap(true);
+  // Room for a message of up to three lines from the start, so that one appearing moves
+  // nothing; the dialog's width stays what the explanation above needs.
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  status_->setMinimumHeight(3 * status_->fontMetrics().lineSpacing());
+  setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Input device:"), device_);

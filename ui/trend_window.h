@@ -8,6 +8,10 @@
 #include "ui/measurement_feed.h"
 
 class QComboBox;
+
+// The file name with ".suffix" added when it has no extension of its own ("trend" gives
+// "trend.png", "trend.v2.png" stays); an empty name stays empty.
+QString withSuffix(const QString& path, const QString& suffix);
 class QPushButton;
 
 // "Trend…": frequency and level against time over a span from 10 s to 24 h, with their figures,
@@ -25,7 +29,8 @@ class TrendWindow : public QWidget {
   QComboBox& spanBox() { return *span_; }
   TrendPlot& plot() { return *plot_; }
 
-  // False, with the reason in `error`, when the file could not be written.
+  // False, with the reason in `error`, when the file could not be written. A name without an
+  // extension gets .csv or .png.
   bool exportCsv(const QString& path, QString& error);
   bool exportPicture(const QString& path, QString& error);
 

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/measure/command_output.h"
@@ -23,17 +25,36 @@
 namespace {
 
 // Qt's own reports about the sound server (its multimedia categories, and the sound-server
-// backend's warnings, e.g. a server it cannot reach) stay out of the command's error output,
-// which holds the command's own lines; every other message goes on to Qt's handler.
+// backend's warnings, e.g. a server it cannot reach) stay out of the command's error output on
+// the sound-card paths, and Qt's start-up notices (QStandardPaths about XDG_RUNTIME_DIR) on
+// every path: the error output holds the command's own lines. Every other message goes on to
+// Qt's handler.
 QtMessageHandler qtHandler = nullptr;
+bool hideSoundServerReports = false;
 
-void withoutSoundServerReports(QtMsgType type, const QMessageLogContext& context,
-                               const QString& message) {
+void withoutStartupNoise(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
   const bool multimedia = context.category != nullptr &&
                           std::string_view(context.category).starts_with("qt.multimedia");
-  if (type != QtFatalMsg && (multimedia || message.startsWith(QLatin1String("PulseAudioService"))))
-    return;
+  const bool soundServer = multimedia || message.startsWith(QLatin1String("PulseAudioService"));
+  const bool startup = message.startsWith(QLatin1String("QStandardPaths: "));
+  if (type != QtFatalMsg && (startup || (hideSoundServerReports && soundServer))) return;
   if (qtHandler != nullptr) qtHandler(type, context, message);
+}
+
+// A picture to be written into a folder that does not exist fails the command before anything
+// is measured; the problem, or nothing.
+std::string pictureFolderProblem(const MeasureOptions& options) {
+  for (const auto& [option, path] :
+       {std::pair{"--plot", options.plotPath}, std::pair{"--spectrum", options.spectrumPath}}) {
+    if (path.empty()) continue;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+      return "cannot write " + path + " (" + option + "): no folder " + folder.string();
+    }
+  }
+  return {};
 }
 
 bool wantsPictures(const MeasureOptions& options) {
@@ -67,10 +88,8 @@ int measure(int argc, char** argv, const MeasureOptions& options) {
   if (options.action == MeasureOptions::Action::MeasureFile && !wantsPictures(options)) {
     return measureSoundFile(options, stdout, stderr, cycles);
   }
-  // Qt's reports about the sound server stay out of the error output of the sound-card paths.
-  if (options.action != MeasureOptions::Action::MeasureFile) {
-    qtHandler = qInstallMessageHandler(withoutSoundServerReports);
-  }
+  hideSoundServerReports = options.action != MeasureOptions::Action::MeasureFile;
+  qtHandler = qInstallMessageHandler(withoutStartupNoise);
   const auto app = makeApplication(argc, argv, options);
   if (options.action == MeasureOptions::Action::MeasureFile) {
     return finishWithPictures(measureSoundFile(options, stdout, stderr, cycles), options, cycles);
@@ -108,6 +127,10 @@ int main(int argc, char** argv) {
     case MeasureOptions::Action::MeasureDevice:
     case MeasureOptions::Action::Serve:
     case MeasureOptions::Action::MeasureFile:
+      if (const std::string problem = pictureFolderProblem(options); !problem.empty()) {
+        printProblem(stderr, problem);
+        return kExitUnreadable;
+      }
       return measure(argc, argv, options);
   }
   return kExitUsage;

@@ -23,6 +23,9 @@ bool save(QWidget& plot, const std::string& path, std::string& error) {
 bool writePlot(const MeasureOptions& options, const CycleAnalysis& analysis, std::string& error) {
   TrendPlot plot;
   plot.setWindowTitle(QStringLiteral("Frequency and level"));
+  plot.setLevelType(options.level == LevelType::Rms       ? QStringLiteral("RMS")
+                    : options.level == LevelType::Average ? QStringLiteral("AVE")
+                                                          : QStringLiteral("pk-pk"));
   plot.resize(kPictureWidth, kPictureHeight);
   // The whole input (the last 24 hours of a longer one).
   const double span = std::clamp(analysis.seconds(), 1.0, TrendRing::kHistorySeconds);

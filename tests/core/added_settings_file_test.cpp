@@ -141,4 +141,56 @@ TEST(AddedSettingsFile, ASaveThatCannotBeWrittenReportsIt) {
   EXPECT_EQ(readFileBytes(folder.file("config")), "a file, not a folder");
 }
 
+// A crash or a power cut between writing the new file and renaming it leaves the old file,
+// which is what the next start reads; the next save replaces both.
+TEST(AddedSettingsFile, AFaultBeforeTheRenameLeavesTheOldFile) {
+  TempFolder folder;
+  const std::string path = folder.file("tavik-counter.conf");
+  AddedSettings settings;
+  ASSERT_TRUE(settings.set(kGate, 10.0));
+  ASSERT_TRUE(saveAddedSettings(settings, path));
+  const std::string old = readFileBytes(path);
+
+  ASSERT_TRUE(settings.set(kGate, 0.1));
+  ASSERT_TRUE(settings.set(kHighResolution, true));
+  int faults = 0;
+  EXPECT_FALSE(saveAddedSettings(settings, path, [&] {
+    ++faults;
+    // The new text is complete on the disk before anything replaces the old file.
+    EXPECT_EQ(readFileBytes(path + ".new"),
+              std::string(kHeading) + "gate_time_s=0.1\nhigh_resolution=true\n");
+    return false;
+  }));
+  EXPECT_EQ(faults, 1);
+  EXPECT_EQ(readFileBytes(path), old);
+  EXPECT_EQ(loadAddedSettings(path).get(kGate), 10.0);
+  EXPECT_FALSE(loadAddedSettings(path).get(kHighResolution));
+
+  ASSERT_TRUE(saveAddedSettings(settings, path));
+  EXPECT_EQ(loadAddedSettings(path).get(kGate), 0.1);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+// Once kept in a file, every change is in the file at once; a value stored again unchanged
+// writes nothing.
+TEST(AddedSettingsFile, KeptSettingsAreSavedAtEveryChange) {
+  TempFolder folder;
+  const std::string path = folder.file("tavik-counter.conf");
+  AddedSettings settings;
+  keepAddedSettingsIn(settings, path);
+  ASSERT_TRUE(settings.set(kHighResolution, true));
+  EXPECT_TRUE(loadAddedSettings(path).get(kHighResolution));
+  ASSERT_TRUE(settings.set(kGate, 0.1));
+  EXPECT_EQ(loadAddedSettings(path).get(kGate), 0.1);
+
+  std::filesystem::remove(path);
+  ASSERT_TRUE(settings.set(kGate, 0.1));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(settings.set(kGate, 20.0));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  settings.remove("gate_time_s");
+  EXPECT_EQ(readFileBytes(path), std::string(kHeading) + "high_resolution=true\n");
+}
+
 }  // namespace

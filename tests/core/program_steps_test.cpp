@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -192,6 +193,17 @@ TEST_F(ProgramSteps, ClosingTheWindowOtherwiseSavesNothing) {
   });
   EXPECT_EQ(stops, 1);
   EXPECT_TRUE(panel.ended);
+  EXPECT_FALSE(std::filesystem::exists(settingsPath));
+}
+
+// A change of an added setting is on the disk at once (a panel closed by the window manager
+// keeps it); the twenty settings are still written at EXIT only.
+TEST_F(ProgramSteps, AnAddedSettingIsSavedWhenItChangesTheTwentyAtExitOnly) {
+  constexpr AddedReal kClockError{"timebase_ppm.Built-in", 0, -1000, 1000};
+  ASSERT_TRUE(runStartupSequence(*state, panel, steps(), settingsPath));
+  ASSERT_TRUE(state->Added.set(kClockError, 50.0));
+  EXPECT_EQ(loadAddedSettings(folder.file("tavik-counter.conf")).get(kClockError), 50.0);
+  onMainWindowClosing(*state, panel, [] {});
   EXPECT_FALSE(std::filesystem::exists(settingsPath));
 }
 

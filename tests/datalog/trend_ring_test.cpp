@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +179,59 @@ TEST(CycleTrendReading, ReadsWhatTheReadoutsShow) {
   const TrendReading none = cycleTrendReading(*state, 3);
   EXPECT_TRUE(std::isnan(none.hertz));
   EXPECT_TRUE(std::isnan(none.volts));
+}
+
+// Sets the time zone for one test and gives back the old one afterwards.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(TrendRing, CsvGivesEachRowsTimeOfDayWithItsZone) {
+  const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  // 2026-12-13 14:07:09.25 UTC: winter, one hour ahead.
+  constexpr double kStart = 1797170829.25;
+  struct Case {
+    double seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {kStart, "2026-12-13T15:07:09.250+01:00"},
+      {kStart + 0.7499, "2026-12-13T15:07:10.000+01:00"},
+      {kStart - 0.25 + 0.9996, "2026-12-13T15:07:10.000+01:00"},
+      {1782900000.0, "2026-07-01T12:00:00.000+02:00"},  // summer time
+      {std::numeric_limits<double>::quiet_NaN(), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isoLocalTime(c.seconds), c.text) << c.seconds;
+
+  auto ring = std::make_unique<TrendRing>();
+  ring->add({1.0, 1000.25, 0.5});
+  TempFolder folder;
+  const std::string path = folder.file("clock.csv");
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(writeTrendCsv(*ring, 10, out, kStart));
+  std::fclose(out);
+  EXPECT_EQ(readFileBytes(path),
+            "time_s,local_time,frequency_hz,level_v\n"
+            "1.000,2026-12-13T15:07:10.250+01:00,1000.25,0.5\n");
 }
 
 }  // namespace

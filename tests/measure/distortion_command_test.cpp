@@ -70,8 +70,14 @@ TEST(DistortionCommand, PlotAndSpectrumPicturesAreDrawn) {
   const std::string plot = folder.file("plot.png");
   const std::string spectrum = folder.file("spectrum.png");
   const std::string svg = folder.file("spectrum.svg");
-  const CommandResult r = runMeasure({"--plot", plot, "--spectrum", spectrum, path}, folder);
+  // Without XDG_RUNTIME_DIR, as under sudo or in a container: Qt's start-up notice about it
+  // stays out of the error output.
+  const CommandResult r = runProgram(
+      "/usr/bin/env",
+      {"-u", "XDG_RUNTIME_DIR", QX7150_MEASURE, "--plot", plot, "--spectrum", spectrum, path},
+      folder);
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.lines().size(), 21u);
   const QRgb blue = qRgb(0, 0x50, 0xc8);  // the curves' colour
   for (const std::string& picture : {plot, spectrum}) {
@@ -94,8 +100,11 @@ TEST(DistortionCommand, PictureProblemsAreTold) {
   EXPECT_NE(wrongName.err.find(".png or .svg"), std::string::npos) << wrongName.err;
   const CommandResult noFolder =
       runMeasure({"--spectrum", folder.file("missing/spectrum.png"), path}, folder);
+  // Refused before anything is measured, in one line.
   EXPECT_EQ(noFolder.exitCode, 1);
-  EXPECT_NE(noFolder.err.find("cannot write"), std::string::npos) << noFolder.err;
+  EXPECT_EQ(noFolder.out, "");
+  EXPECT_EQ(noFolder.err, "qx7150-measure: cannot write " + folder.file("missing/spectrum.png") +
+                              " (--spectrum): no folder " + folder.file("missing") + "\n");
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ TEST(InstalledInstrument, InstallsBothProgramsTheDesktopEntryAndAWorkingCommand)
 
   for (const char* file :
        {"bin/tavik-counter", "bin/qx7150-measure", "share/applications/tavik-counter.desktop",
+        "share/icons/hicolor/16x16/apps/tavik-counter.png",
         "share/icons/hicolor/32x32/apps/tavik-counter.png",
+        "share/icons/hicolor/256x256/apps/tavik-counter.png",
+        "share/icons/hicolor/scalable/apps/tavik-counter.svg",
         "share/metainfo/org.tavik.TavikCounter.metainfo.xml"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
   }

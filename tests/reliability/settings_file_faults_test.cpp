@@ -109,9 +109,11 @@ TEST_F(SettingsFileFaults, AddedSettingsTooLargeForTheDiskLeaveTheirLastFileAndT
   ASSERT_FALSE(addedSaved.empty());
 
   state->AveCount = 17;
-  ASSERT_TRUE(state->Added.setEntry("note", std::string(4000, 'n')));
   {
     const FileSizeLimit fullDisk(1000);  // room for the twenty, not for the added settings
+    // The change is saved at once, and fails whole; so does the save at EXIT.
+    ASSERT_TRUE(state->Added.setEntry("note", std::string(4000, 'n')));
+    EXPECT_EQ(readFileBytes(addedPath), addedSaved);
     exitWith(*state, path);
   }
 

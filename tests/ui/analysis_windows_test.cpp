@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTest>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "support/temp_folder.h"
 #include "ui/charts/plot_picture.h"
@@ -90,6 +97,117 @@ TEST_F(AnalysisWindowsTest, SpectrumDrawsTheNewestBufferWithItsReadings) {
   EXPECT_GT(window.plot().curvePoints(), 100);
 }
 
+// The peak's label names the unit of the readout it shows; the cursor reads the trace at its
+// frequency: the tone's level at 1 kHz, far less between the harmonics.
+TEST_F(AnalysisWindowsTest, SpectrumNamesThePeriodsUnitAndReadsTheTraceAtAFrequency) {
+  windows.openSpectrum();
+  MagnitudeSpectrumWindow& window = *windows.spectrumWindow();
+  EXPECT_FALSE(window.plot().curveAt(1000));
+  state->PeriodMode = 1;
+  state->FreqValue = 500;
+  state->FreqText.assign("2.00");
+  cycles(1);
+  EXPECT_EQ(feed.counterReading(), "2.00 ms");
+  state->FreqValue = 20000;
+  state->FreqText.assign("50.00");
+  cycles(1);
+  EXPECT_EQ(feed.counterReading(), "50.00 us");
+
+  window.redraw();
+  const auto tone = window.plot().curveAt(1000);
+  const auto between = window.plot().curveAt(1500);
+  ASSERT_TRUE(tone && between);
+  EXPECT_NEAR(tone->x(), 1000, 30);
+  EXPECT_NEAR(between->x(), 1500, 40);
+  EXPECT_GT(tone->y(), between->y() + 40);
+  EXPECT_EQ(window.plot().curveAt(1e9)->x(), window.plot().curveAt(30000)->x());
+
+  // The cursor's line reads the curve where the mouse is, at any height over the plot.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.redraw();
+  QWidget* viewport = window.findChild<QChartView*>()->viewport();
+  auto* cursor = window.findChild<QLabel*>(QStringLiteral("SpectrumCursor"));
+  const int x = viewport->width() / 2;
+  QTest::mouseMove(viewport, QPoint(x, viewport->height() / 3));
+  const QString high = cursor->text();
+  QTest::mouseMove(viewport, QPoint(x, viewport->height() * 2 / 3));
+  EXPECT_TRUE(high.startsWith(QStringLiteral("Cursor"))) << high.toStdString();
+  EXPECT_EQ(cursor->text(), high);
+}
+
+// A spectrum whose bins lie far below the level axis (or hold nothing) keeps its curve inside
+// the plot's frame in an SVG picture, as in the PNG: the lowest row of the curve is the same.
+TEST(SpectrumPicture, TheSvgCurveStaysInsideThePlotFrameLikeThePng) {
+  std::vector<double> level(2049, 1e-24);  // -240 dBFS
+  level[93] = 0.125;                       // a tone at -6 dBFS
+  level[500] = 0;                          // nothing
+  MagnitudeSpectrumPlot plot;
+  plot.resize(900, 520);
+  SpectrumFrame frame;
+  frame.spectrum.toneLevel = level;
+  frame.spectrum.binHz = 44100.0 / 4096;
+  frame.counterReading = QStringLiteral("Peak");
+  plot.draw(frame);
+
+  TempFolder folder;
+  QString error;
+  const QString png = QString::fromStdString(folder.file("spectrum.png"));
+  const QString svg = QString::fromStdString(folder.file("spectrum.svg"));
+  ASSERT_TRUE(savePlotPicture(plot, png, error)) << error.toStdString();
+  ASSERT_TRUE(savePlotPicture(plot, svg, error)) << error.toStdString();
+  QImage fromSvg(plot.size(), QImage::Format_RGB32);
+  fromSvg.fill(Qt::white);
+  QSvgRenderer renderer(svg);
+  ASSERT_TRUE(renderer.isValid());
+  QPainter painter(&fromSvg);
+  renderer.render(&painter);
+  painter.end();
+  const QImage fromPng = QImage(png).scaled(plot.size()).convertToFormat(QImage::Format_RGB32);
+
+  // The lowest row holding the curve's blue.
+  const auto lowestBlue = [](const QImage& image) {
+    for (int y = image.height() - 1; y >= 0; --y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.blue() > 150 && c.red() < 90 && c.green() < 130) return y;
+      }
+    }
+    return -1;
+  };
+  const int pngRow = lowestBlue(fromPng);
+  ASSERT_GT(pngRow, 0);
+  EXPECT_LE(lowestBlue(fromSvg), pngRow + 2);
+}
+
+// The level axes say what they show: the level type of the trend, the spectrum's scale.
+TEST_F(AnalysisWindowsTest, LevelAxesNameWhatTheyShow) {
+  const auto levelTitles = [](const QWidget& window) {
+    QStringList titles;
+    for (const QChartView* view : window.findChildren<QChartView*>()) {
+      for (const QAbstractAxis* axis : view->chart()->axes(Qt::Vertical)) {
+        if (axis->titleText().startsWith(QStringLiteral("Level"))) titles << axis->titleText();
+      }
+    }
+    return titles;
+  };
+  windows.openTrend();
+  windows.openSpectrum();
+  state->LevelPkpk = 0;
+  state->LevelRms = 1;
+  cycles(2);
+  windows.trendWindow()->redraw();
+  windows.spectrumWindow()->redraw();
+  EXPECT_EQ(levelTitles(*windows.trendWindow()), QStringList{"Level (V RMS)"});
+  EXPECT_EQ(levelTitles(*windows.spectrumWindow()), QStringList{"Level (dBFS)"});
+
+  state->CalOn = 1;
+  state->CalReference = 0.5;
+  cycles(1);
+  windows.spectrumWindow()->redraw();
+  EXPECT_EQ(levelTitles(*windows.spectrumWindow()), QStringList{"Level (dBV RMS)"});
+}
+
 TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
   cycles(2);
   EXPECT_FALSE(feed.recordingTrend());
@@ -109,7 +227,14 @@ TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);  // header and the one minute all five readings fell in
-  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("time_s,step_s,frequency_min_hz")));
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("time_s,local_time,step_s,frequency_min_hz")));
+  // The row's time of day, to the millisecond, with its zone: 2026-12-13T15:07:09.250+01:00.
+  const QString localTime = lines[1].section(QLatin1Char(','), 1, 1);
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)"))
+          .match(localTime)
+          .hasMatch())
+      << localTime.toStdString();
   EXPECT_TRUE(lines[1].contains(QStringLiteral(",1000,1000,1000,0.25,0.25,0.25")))
       << lines[1].toStdString();
 
@@ -117,6 +242,15 @@ TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
   ASSERT_TRUE(window.exportPicture(png, error)) << error.toStdString();
   const QImage picture(png);
   EXPECT_EQ(picture.size(), window.plot().size() * window.plot().devicePixelRatio());
+
+  // A name without an extension gets the file's own.
+  ASSERT_TRUE(window.exportPicture(QString::fromStdString(folder.file("named")), error));
+  ASSERT_TRUE(window.exportCsv(QString::fromStdString(folder.file("named")), error));
+  EXPECT_FALSE(QImage(QString::fromStdString(folder.file("named.png"))).isNull());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(folder.file("named.csv"))));
+  EXPECT_EQ(withSuffix(QStringLiteral("/a.b/trend"), QStringLiteral("png")), "/a.b/trend.png");
+  EXPECT_EQ(withSuffix(QStringLiteral("trend.PNG"), QStringLiteral("png")), "trend.PNG");
+  EXPECT_EQ(withSuffix(QString(), QStringLiteral("png")), "");
 
   EXPECT_FALSE(window.exportCsv(QString::fromStdString(folder.file("no/such/folder.csv")), error));
   EXPECT_TRUE(error.contains(QStringLiteral("no/such/folder.csv")));

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -154,9 +155,16 @@ TEST_F(HighResolutionControlsTest, CalibrationAgainstAToneMade50PpmFast) {
   };
   ToneSource silence({.amplitude = 0});
   measure(silence, 0.3);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  const QSize size = dialog->size();
+  const QRect box = dialog->trueFrequencyBox()->geometry();
   dialog->trueFrequencyBox()->setText("1000");
   dialog->calibrate();
   EXPECT_TRUE(dialog->status().startsWith("No tone")) << dialog->status().toStdString();
+  // The message takes the room kept for it: nothing in the dialog moves.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog->size(), size);
+  EXPECT_EQ(dialog->trueFrequencyBox()->geometry(), box);
 
   ToneSource tone({.hertz = 1000.05, .snrDb = 60});
   measure(tone, 1.2);

@@ -192,11 +192,12 @@ TEST_F(PanelTest, TabMovesFromTheAveCountBoxToTheTrigLevelBoxAndBack) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
   auto* text2 = child<QLineEdit>("Text2");
   auto* text3 = child<QLineEdit>("Text3");
-  // Text2 is the first to take the focus in the new window.
-  EXPECT_EQ(QApplication::focusWidget(), text2);
+  // The focus starts on START, not in a box; of the two boxes Text2 comes first.
+  EXPECT_EQ(QApplication::focusWidget(), child("Label15"));
+  text2->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), text3);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::focusWidget(), text2);
 }
 

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 #include <functional>
 
 #include "core/program_steps.h"
@@ -71,5 +73,66 @@ TEST_F(PanelTest, AfterStartupThePanelShowsTheFaceplateAndTheSavedReadouts) {
   const QString path = qEnvironmentVariable("TAVIK_PANEL_SCREENSHOT");
   if (!path.isEmpty()) {
     EXPECT_TRUE(shot.save(path, "PNG")) << path.toStdString();
+  }
+}
+
+// On a screen at twice the scale (the ui_windows_at_twice_the_scale run) the faceplate is drawn
+// from its own picture at twice the resolution: a picture scaled up from 611 x 307 would repeat
+// every pixel in blocks of 2 x 2, the one drawn at 2x has detail inside them.
+TEST_F(PanelTest, AtTwiceTheScaleTheFaceplateHasDetailOfItsOwn) {
+  showPanel();
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (panel->devicePixelRatioF() < 2) GTEST_SKIP() << "for a screen at twice the scale";
+  ASSERT_EQ(shot.size(), QSize(1220, 614));
+  // The START key: its face, its shadow and the edges of its legend.
+  const QRect key(2 * 200, 2 * 152, 2 * 97, 2 * 41);
+  int blocks = 0;
+  int flat = 0;
+  for (int y = key.top(); y < key.bottom(); y += 2) {
+    for (int x = key.left(); x < key.right(); x += 2) {
+      const QRgb corner = shot.pixel(x, y);
+      ++blocks;
+      flat += shot.pixel(x + 1, y) == corner && shot.pixel(x, y + 1) == corner &&
+              shot.pixel(x + 1, y + 1) == corner;
+    }
+  }
+  EXPECT_LT(flat, blocks / 2) << flat << " of " << blocks << " blocks are flat";
+
+  // With TAVIK_FACEPLATE_CROPS set to a folder (scripts/panel-screenshot), the same part of the
+  // panel as a 2x desktop showed it before, the 611 x 307 picture scaled up, and as it shows it
+  // now, for the README.
+  const QString folder = qEnvironmentVariable("TAVIK_FACEPLATE_CROPS");
+  if (folder.isEmpty()) return;
+  const QRect crop(2 * 180, 2 * 140, 2 * 250, 2 * 62);
+  const QImage before =
+      QImage(QStringLiteral(":/faceplate.jpg"))
+          .scaled(2 * 611, 2 * 307, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+          .copy(crop);
+  EXPECT_TRUE(before.save(folder + QStringLiteral("/faceplate-1x.png"), "PNG"));
+  EXPECT_TRUE(shot.copy(crop).save(folder + QStringLiteral("/faceplate-2x.png"), "PNG"));
+}
+
+// The scalable icon draws what the drawn sizes show: the metal front, the black display with
+// its amber trace, the orange lamp.
+TEST(Icon, TheScalableIconDrawsTheInstrument) {
+  QSvgRenderer svg(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../assets/icon.svg"));
+  ASSERT_TRUE(svg.isValid());
+  EXPECT_EQ(svg.viewBox(), QRect(0, 0, 32, 32));
+  QImage picture(256, 256, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  svg.render(&painter);
+  painter.end();
+  const QImage drawn(
+      QStringLiteral(QT_TESTCASE_SOURCEDIR "/../assets/icons/256x256/tavik-counter.png"));
+  ASSERT_FALSE(drawn.isNull());
+  for (const QImage* image : {static_cast<const QImage*>(&picture), &drawn}) {
+    EXPECT_TRUE(isBlack(image->pixelColor(60, 60)));    // the display
+    EXPECT_TRUE(isMetal(image->pixelColor(128, 10)));   // the front
+    EXPECT_GT(image->pixelColor(212, 204).red(), 240);  // the lamp
+    EXPECT_LT(image->pixelColor(212, 204).blue(), 60);
+    EXPECT_EQ(image->pixelColor(1, 1).alpha(), 0);                    // the rounded corner
+    EXPECT_GT(countPixels(*image, {48, 48, 160, 96}, isAmber), 500);  // the trace
   }
 }

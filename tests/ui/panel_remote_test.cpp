@@ -15,6 +15,7 @@
 #include "support/fake_audio_input.h"
 #include "ui/high_resolution_controls.h"
 #include "ui/panel_fixture.h"
+#include "ui/panel_geometry.h"
 
 namespace {
 
@@ -45,6 +46,17 @@ TEST_F(PanelRemoteTest, ACommandChangesThePanelAndRmtShowsWhileAClientIsConnecte
   client.connectToHost(QStringLiteral("127.0.0.1"), remote.port());
   ASSERT_TRUE(waitUntil([&] { return indicator->isVisible(); }));
   EXPECT_EQ(indicator->text(), QStringLiteral("Rmt"));
+  // Wholly on the display's black glass, clear of its rounded corners and of its other texts.
+  const QRect glass(kDisplayLeft + 7, kDisplayTop, kDisplayRight - kDisplayLeft - 14,
+                    kDisplayBottom - kDisplayTop);
+  EXPECT_TRUE(glass.contains(indicator->geometry()));
+  EXPECT_GE(indicator->width(), indicator->fontMetrics().horizontalAdvance(indicator->text()));
+  for (const QLabel* other : panel->findChildren<QLabel*>()) {
+    if (other != indicator && other->isVisible() && glass.intersects(other->geometry())) {
+      EXPECT_FALSE(other->geometry().intersects(indicator->geometry()))
+          << other->objectName().toStdString();
+    }
+  }
 
   client.write("ROUT:CHAN RIGH;:VOLT:AC:DET RMS;:UNIT:VOLT DBV;:FREQ:AVER:COUN 12\n");
   auto* channel = child<QLabel>("Label4");

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +82,25 @@ int runEventLoop() {
 }
 
 }  // namespace
+
+// RECALL of a file no program can open (no opener on the PATH) says so in a message box.
+TEST(QtWindowServices, AFileNoProgramOpensIsToldInAMessageBox) {
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", "");
+  QtWindowServices services;
+  QString told;
+  QTimer::singleShot(0, [&told] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      told = box->windowTitle() + ": " + box->text();
+      box->accept();
+    }
+  });
+  services.openInAssociatedProgram("/no/such/folder/log.txt");
+  qputenv("PATH", path);
+  EXPECT_EQ(told,
+            "Recall: No program could be found to open /no/such/folder/log.txt. Open it with a "
+            "text editor.");
+}
 
 TEST(ProgramEnd, ClosingThePanelEndsTheProgramWhenNoOtherWindowIsOpen) {
   auto state = std::make_unique<InstrumentState>();

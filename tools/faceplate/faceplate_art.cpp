@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -91,13 +92,20 @@ QImage brushedMetal(int width, int height, QColor base, uint32_t seed) {
   return metal;
 }
 
+// A brush of brushed metal whose grain lies one to one on the pixels of a picture drawn at
+// `scale` pixels per panel pixel, so that a sharper picture gets finer grain, not larger.
+QBrush metalBrush(int width, int height, QColor base, uint32_t seed, int scale) {
+  QBrush brush(brushedMetal(width * scale, height * scale, base, seed));
+  brush.setTransform(QTransform::fromScale(1.0 / scale, 1.0 / scale));
+  return brush;
+}
+
 // The metal plate with rounded corners, black outside them, and a fine bevel at its edge.
-void drawPlate(QPainter& p, int width, int height) {
+void drawPlate(QPainter& p, int width, int height, int scale) {
   p.fillRect(0, 0, width, height, Qt::black);
-  const QImage metal = brushedMetal(width, height, QColor(243, 239, 234), 7150u);
   const QRectF plate(0.0, 0.0, width, height);
   p.setPen(Qt::NoPen);
-  p.setBrush(QBrush(metal));
+  p.setBrush(metalBrush(width, height, QColor(243, 239, 234), 7150u, scale));
   p.drawRoundedRect(plate, 13, 13);
 
   QLinearGradient edge(0, 0, 0, height);
@@ -296,14 +304,15 @@ void drawGroupBracket(QPainter& p, std::string_view group) {
 
 }  // namespace
 
-QImage drawFaceplate() {
-  QImage image(kFaceplateWidth, kFaceplateHeight, QImage::Format_RGB32);
+QImage drawFaceplate(int scale) {
+  QImage image(kFaceplateWidth * scale, kFaceplateHeight * scale, QImage::Format_RGB32);
   QPainter p(&image);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
 
-  drawPlate(p, kFaceplateWidth, kFaceplateHeight);
+  drawPlate(p, kFaceplateWidth, kFaceplateHeight, scale);
   drawScrew(p, QPointF(16.5, 16.5), 0.6);
   drawScrew(p, QPointF(kFaceplateWidth - 17.0, 16.5), 2.2);
   drawScrew(p, QPointF(16.5, kFaceplateHeight - 17.0), 1.1);
@@ -321,15 +330,19 @@ QImage drawFaceplate() {
   return image;
 }
 
-QImage drawIcon() {
-  QImage icon(32, 32, QImage::Format_ARGB32);
+QImage drawIcon(int size) {
+  QImage icon(size, size, QImage::Format_ARGB32);
   icon.fill(Qt::transparent);
   QPainter p(&icon);
   p.setRenderHint(QPainter::Antialiasing);
+  // Drawn on a 32 x 32 grid, scaled to the size; the grain stays one picture pixel fine.
+  const double scale = size / 32.0;
+  p.scale(scale, scale);
 
-  const QImage metal = brushedMetal(32, 32, QColor(236, 231, 225), 32u);
+  QBrush metal(brushedMetal(size, size, QColor(236, 231, 225), 32u));
+  metal.setTransform(QTransform::fromScale(1 / scale, 1 / scale));
   p.setPen(QPen(QColor(70, 66, 62), 1.0));
-  p.setBrush(QBrush(metal));
+  p.setBrush(metal);
   p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 5, 5);
 
   p.setPen(Qt::NoPen);

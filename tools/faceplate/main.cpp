@@ -1,8 +1,10 @@
 // Draws the instrument's artwork and writes it into the folder given (normally assets/):
-// faceplate.jpg, the panel's background picture (baseline JFIF JPEG), and icon.png, the
-// program's 32 x 32 icon.
+// faceplate.jpg, the panel's background picture (baseline JFIF JPEG), faceplate@2x.jpg, the same
+// drawn at twice the resolution for screens at twice the scale, icon.png, the program's 32 x 32
+// icon, and icons/NxN/tavik-counter.png, the icon at each size of the desktop's icon theme.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -47,9 +49,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "faceplate: cannot create %s\n", qPrintable(folder.path()));
     return 1;
   }
-  const bool faceplateWritten =
+  bool written =
       writeImage(drawFaceplate(), folder.filePath(QStringLiteral("faceplate.jpg")), "jpg", 92);
-  const bool iconWritten =
-      writeImage(drawIcon(), folder.filePath(QStringLiteral("icon.png")), "png", -1);
-  return faceplateWritten && iconWritten ? 0 : 1;
+  written = writeImage(drawFaceplate(2), folder.filePath(QStringLiteral("faceplate@2x.jpg")), "jpg",
+                       92) &&
+            written;
+  written =
+      writeImage(drawIcon(), folder.filePath(QStringLiteral("icon.png")), "png", -1) && written;
+  for (const int size : kIconSizes) {
+    const QString name = QStringLiteral("icons/%1x%1/tavik-counter.png").arg(size);
+    QDir().mkpath(QFileInfo(folder.filePath(name)).path());
+    written = writeImage(drawIcon(size), folder.filePath(name), "png", -1) && written;
+  }
+  return written ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "ui/charts/magnitude_spectrum_plot.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFontDatabase>
@@ -13,14 +14,21 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ui/charts/column_peaks.h"
+#include "ui/charts/round_axis.h"
 
 namespace {
 
 // The level axis spans 160 dB below a top that follows the strongest bin in steps of 10 dB.
 constexpr double kAxisSpanDb = 160;
-constexpr double kFloorMarginDb = 20;
+
+// Levels below the axis lie on its floor: the curve never leaves the plot's frame, also in an
+// SVG picture, whose painter does not clip.
+void onFloor(QList<QPointF>& points, double floorDb) {
+  for (QPointF& point : points) point.setY(std::max(point.y(), floorDb));
+}
 
 double strongestLevel(std::span<const double> level) {
   double peak = 0;
@@ -45,6 +53,7 @@ MagnitudeSpectrumPlot::MagnitudeSpectrumPlot(QWidget* parent)
       hold_(new QLineSeries),
       peak_(new QScatterSeries),
       frequencyAxis_(new QLogValueAxis),
+      frequencyLabels_(new QCategoryAxis),
       levelAxis_(new QValueAxis),
       readings_(new QLabel),
       cursor_(new QLabel) {
@@ -62,13 +71,15 @@ MagnitudeSpectrumPlot::MagnitudeSpectrumPlot(QWidget* parent)
         static_cast<QAbstractSeries*>(peak_)}) {
     chart_->addSeries(s);
   }
+  // The curves are drawn on the logarithmic axis; the labels 20, 50, 100 ... 20k and their grid
+  // lines come from an axis over log10 of the frequency laid on the same place.
   frequencyAxis_->setBase(10);
-  frequencyAxis_->setLabelFormat(QStringLiteral("%g"));
-  frequencyAxis_->setMinorTickCount(8);
-  frequencyAxis_->setTitleText(QStringLiteral("Frequency (Hz)"));
+  frequencyAxis_->setVisible(false);
+  frequencyLabels_->setTitleText(QStringLiteral("Frequency (Hz)"));
   levelAxis_->setTickCount(9);
   levelAxis_->setLabelFormat(QStringLiteral("%.0f"));
   chart_->addAxis(frequencyAxis_, Qt::AlignBottom);
+  chart_->addAxis(frequencyLabels_, Qt::AlignBottom);
   chart_->addAxis(levelAxis_, Qt::AlignLeft);
   for (QAbstractSeries* s : chart_->series()) {
     s->attachAxis(frequencyAxis_);
@@ -79,7 +90,8 @@ MagnitudeSpectrumPlot::MagnitudeSpectrumPlot(QWidget* parent)
 
   view_ = new QChartView(chart_);
   view_->setRenderHint(QPainter::Antialiasing, false);
-  view_->setMinimumSize(480, 300);
+  // Small enough for a 640 x 400 screen (1280 x 800 at twice the scale).
+  view_->setMinimumSize(280, 200);
   readings_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   readings_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   // Room for the widest readings, so that the plot keeps its width while they change.
@@ -108,11 +120,12 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
   const double top =
       levelDb(strongestLevel(frame.spectrum.toneLevel), frame.scale).value_or(-kAxisSpanDb);
   const double topDb = std::ceil((top + 5) / 10) * 10;
-  const double floorDb = topDb - kAxisSpanDb - kFloorMarginDb;
+  const double floorDb = topDb - kAxisSpanDb;
   setAxes(frame, topDb);
   const double highHz = frame.sampleRate / 2;
   columnPeaks(frame.spectrum.toneLevel, frame.spectrum.binHz, kLowHz, highHz, columns(),
               frame.scale, floorDb, points_);
+  onFloor(points_, floorDb);
   curve_->replace(points_);
   hold_->setVisible(!frame.maxHold.empty());
   if (frame.maxHold.empty()) {
@@ -120,6 +133,7 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
   } else {
     columnPeaks(frame.maxHold, frame.spectrum.binHz, kLowHz, highHz, columns(), frame.scale,
                 floorDb, points_);
+    onFloor(points_, floorDb);
     hold_->replace(points_);
   }
 
@@ -131,16 +145,38 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
         QStringLiteral("%1  %2 %3").arg(frame.counterReading).arg(*db, 0, 'f', 1).arg(unit_));
   }
   readings_->setText(QString::fromStdString(distortionSummaryText(frame.figures)));
+  // The peak's label may lie outside the plot area, where the chart does not repaint by itself:
+  // the whole view is redrawn, so no earlier label stays under the new one.
+  view_->viewport()->update();
+}
+
+std::optional<QPointF> MagnitudeSpectrumPlot::curveAt(double hertz) const {
+  const qsizetype count = curve_->count();
+  if (count == 0) return std::nullopt;
+  qsizetype low = 0;
+  qsizetype high = count - 1;
+  while (high - low > 1) {
+    const qsizetype middle = (low + high) / 2;
+    (curve_->at(middle).x() < hertz ? low : high) = middle;
+  }
+  const QPointF a = curve_->at(low);
+  const QPointF b = curve_->at(high);
+  return std::abs(a.x() - hertz) <= std::abs(b.x() - hertz) ? a : b;
 }
 
 void MagnitudeSpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {
-  frequencyAxis_->setRange(kLowHz, frame.sampleRate / 2);
+  if (frequencyAxis_->max() != frame.sampleRate / 2 || frequencyLabels_->count() == 0) {
+    frequencyAxis_->setRange(kLowHz, frame.sampleRate / 2);
+    labelLogFrequencies(*frequencyLabels_, kLowHz, frame.sampleRate / 2);
+  }
   levelAxis_->setRange(topDb - kAxisSpanDb, topDb);
   const QString unit = QString::fromLatin1(frame.scale.unit().data(),
                                            static_cast<qsizetype>(frame.scale.unit().size()));
   if (unit != unit_) {
     unit_ = unit;
-    levelAxis_->setTitleText(QStringLiteral("Level (%1)").arg(unit_));
+    // dBV is of the voltmeter's RMS volts (0 dBFS is a full-scale sine, whatever the level type).
+    levelAxis_->setTitleText(frame.scale.calibrated ? QStringLiteral("Level (dBV RMS)")
+                                                    : QStringLiteral("Level (%1)").arg(unit_));
   }
 }
 
@@ -153,11 +189,16 @@ bool MagnitudeSpectrumPlot::eventFilter(QObject* watched, QEvent* event) {
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     const QPointF inChart = chart_->mapFromScene(view_->mapToScene(at));
     if (chart_->plotArea().contains(inChart)) {
-      const QPointF value = chart_->mapToValue(inChart, curve_);
-      cursor_->setText(QStringLiteral("Cursor  %1 Hz   %2 %3")
-                           .arg(value.x(), 0, 'f', 1)
-                           .arg(value.y(), 0, 'f', 1)
-                           .arg(unit_));
+      // The trace's point nearest the cursor's frequency, whatever the mouse's height.
+      const double hertz = chart_->mapToValue(inChart, curve_).x();
+      if (const auto value = curveAt(hertz)) {
+        cursor_->setText(QStringLiteral("Cursor  %1 Hz   %2 %3")
+                             .arg(value->x(), 0, 'f', 1)
+                             .arg(value->y(), 0, 'f', 1)
+                             .arg(unit_));
+      } else {
+        cursor_->clear();
+      }
     } else {
       cursor_->clear();
     }

@@ -4,12 +4,14 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <span>
 
 #include "voltmeter/distortion_figures.h"
 #include "voltmeter/distortion_reading.h"
 #include "voltmeter/magnitude_spectrum_scale.h"
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
@@ -43,6 +45,8 @@ class MagnitudeSpectrumPlot : public QWidget {
   void draw(const SpectrumFrame& frame);
   // Points the last drawing handed the chart.
   qsizetype curvePoints() const;
+  // The curve's point (frequency in Hz, level) nearest `hertz`; none before the first drawing.
+  std::optional<QPointF> curveAt(double hertz) const;
 
  private:
   void setAxes(const SpectrumFrame& frame, double topDb);
@@ -55,6 +59,7 @@ class MagnitudeSpectrumPlot : public QWidget {
   QLineSeries* hold_;
   QScatterSeries* peak_;
   QLogValueAxis* frequencyAxis_;
+  QCategoryAxis* frequencyLabels_;
   QValueAxis* levelAxis_;
   QLabel* readings_;
   QLabel* cursor_;

@@ -11,7 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/charts/round_axis.h"
+
 namespace {
+
+// The most ticks on the time axis and on the value axes (which are shorter).
+constexpr int kMostTimeTicks = 11;
+constexpr int kMostValueTicks = 6;
 
 QString figure(const TrendSummary& s, double value, int decimals) {
   return s.count > 0 ? QString::number(value, 'f', decimals) : QStringLiteral("----");
@@ -46,7 +52,7 @@ TimeUnit trendTimeUnit(double spanSeconds) {
 TrendPlot::TrendPlot(QWidget* parent)
     : QWidget(parent),
       frequency_(makeChart(QStringLiteral("Frequency (Hz)"), kFrequencyColour)),
-      level_(makeChart(QStringLiteral("Level (V)"), kLevelColour)),
+      level_(makeChart(QStringLiteral("Level (V pk-pk)"), kLevelColour)),
       figures_(new QLabel) {
   figures_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   figures_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -78,7 +84,8 @@ TrendPlot::Chart TrendPlot::makeChart(const QString& title, QRgb colour) {
   }
   c.view = new QChartView(c.chart);
   c.view->setRenderHint(QPainter::Antialiasing, false);
-  c.view->setMinimumSize(480, 180);
+  // Small enough for a 640 x 400 screen (1280 x 800 at twice the scale).
+  c.view->setMinimumSize(280, 110);
   return c;
 }
 
@@ -109,6 +116,8 @@ void TrendPlot::draw(const TrendRing& ring, double spanSeconds) {
     chart.time->setRange(-spanSeconds / unit.seconds, 0);
     chart.time->setTitleText(QStringLiteral("Time (%1)").arg(QLatin1String(unit.name)));
     fitRange(chart.value, whole);
+    roundTicks(*chart.time, kMostTimeTicks);
+    roundTicks(*chart.value, kMostValueTicks);
   };
   plot(
       frequency_, [](const TrendStep& s) -> const TrendSummary& { return s.hertz; }, total.hertz);
@@ -116,6 +125,11 @@ void TrendPlot::draw(const TrendRing& ring, double spanSeconds) {
       level_, [](const TrendStep& s) -> const TrendSummary& { return s.volts; }, total.volts);
   figures_->setText(summaryText("Frequency", "Hz", total.hertz, 4) + QStringLiteral("\n") +
                     summaryText("Level", "V", total.volts, 5));
+}
+
+void TrendPlot::setLevelType(const QString& type) {
+  const QString title = QStringLiteral("Level (V %1)").arg(type);
+  if (level_.value->titleText() != title) level_.value->setTitleText(title);
 }
 
 qsizetype TrendPlot::frequencyPoints() const {

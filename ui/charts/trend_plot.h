@@ -24,6 +24,8 @@ class TrendPlot : public QWidget {
   explicit TrendPlot(QWidget* parent = nullptr);
 
   void draw(const TrendRing& ring, double spanSeconds);
+  // The kind of level drawn, named on the level axis: "Level (V pk-pk)".
+  void setLevelType(const QString& type);
   // Columns of the last drawing that held a frequency reading.
   qsizetype frequencyPoints() const;
 
