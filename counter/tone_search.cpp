@@ -13,6 +13,9 @@ constexpr int kBins = ToneSearch::kPoints / 2 + 1;
 constexpr double kToneToResidual = 0.25;  // -6 dB
 constexpr double kSecondPeakRatio = 0.1;  // -10 dB
 constexpr int kHarmonicsSkipped = 5;
+// The search's band starts this share below kLowestHertz, so that a tone there is not on its
+// edge.
+constexpr double kLowestBinShare = 0.9;
 // Tones up to this share of the sample rate (20.7 kHz at 44100/s): nearer half the rate the
 // tone and its mirror image cannot be told apart in a block.
 constexpr double kHighestShare = 0.47;
@@ -40,9 +43,10 @@ ToneSearch::~ToneSearch() {
   fftw_free(input_);
 }
 
-int ToneSearch::loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t frames) {
+int ToneSearch::loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t frames,
+                           double seconds) {
   const uint64_t stored = ring.endIndex() - ring.oldestIndex();
-  const auto wanted = static_cast<uint64_t>(kWindowSeconds * sampleRate);
+  const auto wanted = static_cast<uint64_t>(seconds * sampleRate);
   const uint64_t span = std::min({stored, frames, wanted});
   // At high sample rates consecutive frames are summed into one point, so that the window's
   // length in time fits the transform at any rate.
@@ -72,8 +76,17 @@ int ToneSearch::loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t 
 }
 
 ToneSearchResult ToneSearch::search(const FrameRing& ring, uint32_t sampleRate, uint64_t frames) {
+  const ToneSearchResult near = searchWindow(ring, sampleRate, frames, kWindowSeconds);
+  if (near.found && near.hertz >= kLowToneHertz) return near;
+  const ToneSearchResult low = searchWindow(ring, sampleRate, frames, kLongWindowSeconds);
+  if (low.found && low.hertz < kLowToneHertz) return low;
+  return near;
+}
+
+ToneSearchResult ToneSearch::searchWindow(const FrameRing& ring, uint32_t sampleRate,
+                                          uint64_t frames, double seconds) {
   if (sampleRate == 0) return {};
-  const int n = loadWindow(ring, sampleRate, frames);
+  const int n = loadWindow(ring, sampleRate, frames, seconds);
   if (n < kShortestWindow) return {};
   const double rate = static_cast<double>(sampleRate) / stride_;  // of the transform's points
   fftw_execute(static_cast<fftw_plan>(plan_));
@@ -87,8 +100,8 @@ ToneSearchResult ToneSearch::search(const FrameRing& ring, uint32_t sampleRate, 
 
   // The Hann window's main lobe spans two bins of the window on either side of a tone.
   const int halfWidth = 2 * kPoints / n + 1;
-  const int lowest =
-      std::max(halfWidth, static_cast<int>(std::ceil(kLowestHertz / rate * kPoints)));
+  const int lowest = std::max(
+      halfWidth, static_cast<int>(std::floor(kLowestBinShare * kLowestHertz / rate * kPoints)));
   const int highest =
       std::min(kBins - 1 - halfWidth, static_cast<int>(kHighestShare * ToneSearch::kPoints));
   const int peak = strongestBin(lowest, highest);
