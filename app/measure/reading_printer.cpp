@@ -42,6 +42,22 @@ const DistortionFigures* distortionFiguresOf(const MeasuringInstrument& instrume
   return analysis != nullptr && analysis->distortion() ? &analysis->figures() : nullptr;
 }
 
+// The high-resolution reading's standard uncertainty as frequency and as period, when --hires
+// asked for the reading; none while it holds no reading.
+struct Uncertainty {
+  bool asked = false;
+  std::optional<double> hertz;
+  std::optional<double> seconds;
+};
+
+Uncertainty uncertaintyOf(MeasuringInstrument& instrument) {
+  const HighResolutionCounter& hires = instrument.highResolution();
+  Uncertainty u{hires.on(), hires.uncertaintyHertz(), std::nullopt};
+  const auto hertz = hires.hertz();
+  if (u.hertz && hertz && *hertz > 0) u.seconds = *u.hertz / (*hertz * *hertz);
+  return u;
+}
+
 double seconds(const MeasuringInstrument& instrument, int64_t startFrame) {
   return static_cast<double>(startFrame) / instrument.sampleRate();
 }
@@ -62,6 +78,9 @@ std::string csvRow(MeasuringInstrument& instrument, int64_t startFrame) {
   row += ',' + csvText(panel.text(PanelElement::Label23));
   if (const DistortionFigures* figures = distortionFiguresOf(instrument)) {
     for (const auto& value : *figures) row += ',' + csvNumber(value);
+  }
+  if (const Uncertainty u = uncertaintyOf(instrument); u.asked) {
+    row += ',' + csvNumber(u.hertz) + ',' + csvNumber(u.seconds);
   }
   return row;
 }
@@ -85,6 +104,10 @@ std::string jsonLine(MeasuringInstrument& instrument, int64_t startFrame) {
       line[std::string(kDistortionFigureNames[i])] = jsonNumber((*figures)[i]);
     }
   }
+  if (const Uncertainty u = uncertaintyOf(instrument); u.asked) {
+    line["frequency_uncertainty_hz"] = jsonNumber(u.hertz);
+    line["period_uncertainty_s"] = jsonNumber(u.seconds);
+  }
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -99,6 +122,9 @@ void ReadingPrinter::print(MeasuringInstrument& instrument, int64_t cycle) {
         std::string names(kCsvHeader);
         if (distortionFiguresOf(instrument) != nullptr) {
           for (const std::string_view name : kDistortionFigureNames) names.append(",").append(name);
+        }
+        if (instrument.highResolution().on()) {
+          names.append(",frequency_uncertainty_hz,period_uncertainty_s");
         }
         std::fprintf(out_, "%s\n", names.c_str());
       }

@@ -111,4 +111,31 @@ TEST(HighResolutionCommand, CalibrationRefusesNoToneAndAnUnlikelyError) {
   }
 }
 
+// With --hires, csv and JSON carry the reading's standard uncertainty as frequency and period;
+// without it the columns stay as they were.
+TEST(HighResolutionCommand, UncertaintyTravelsWithTheReading) {
+  TempFolder folder;
+  const std::string tone = soxTone(folder, "1000.1234", 1.5);
+  const CommandResult csv = runMeasure({"--hires", "--format", "csv", tone}, folder);
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const auto lines = csv.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].ends_with(",frequency_uncertainty_hz,period_uncertainty_s")) << lines[0];
+  const std::string last = lines.back();
+  const std::size_t cut = last.rfind(',', last.rfind(',') - 1);
+  const double hertz = std::stod(last.substr(cut + 1));
+  const double seconds = std::stod(last.substr(last.rfind(',') + 1));
+  EXPECT_GT(hertz, 0);
+  EXPECT_LT(hertz, 1e-4);  // a clean 16-bit tone over a full 1 s gate
+  EXPECT_NEAR(seconds, hertz / (1000.1234 * 1000.1234), 1e-3 * seconds);
+
+  const CommandResult json = runMeasure({"--hires", "--format", "json", tone}, folder);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.lines().back().find("\"frequency_uncertainty_hz\":"), std::string::npos);
+  EXPECT_NE(json.lines().back().find("\"period_uncertainty_s\":"), std::string::npos);
+
+  const CommandResult plain = runMeasure({"--format", "csv", tone}, folder);
+  EXPECT_EQ(plain.out.find("uncertainty"), std::string::npos);
+}
+
 }  // namespace
