@@ -119,4 +119,19 @@ TEST(FullResolutionFiles, HighRatesAreReadAtTheirOwnRate) {
   }
 }
 
+// Above 192 kHz the cycle still reads the file, converted; the high-resolution counter says it
+// cannot and shows no reading.
+TEST(FullResolutionFiles, AboveTheHighestRateTheCounterSaysSo) {
+  TempFolder folder;
+  const std::string path = folder.file("fast.wav");
+  writeSoundFile(path, 384000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 384000, [](int64_t f, int) {
+    return 0.5 * std::sin(2 * std::numbers::pi * 1000 * f / 384000.0);
+  });
+  const CommandResult r = runMeasure({"--hires", "--no-header", path}, folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("at most 192000 samples/s"), std::string::npos) << r.err;
+  ASSERT_FALSE(r.lines().empty());
+  for (const std::string& line : r.lines()) EXPECT_EQ(fields(line)[0], "----") << line;
+}
+
 }  // namespace
