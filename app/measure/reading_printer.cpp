@@ -58,6 +58,19 @@ Uncertainty uncertaintyOf(MeasuringInstrument& instrument) {
   return u;
 }
 
+// The cycle's readings, the frequency and period those of the high-resolution counter while
+// --hires shows its reading on the frequency display.
+CycleReading readingsOf(MeasuringInstrument& instrument) {
+  const InstrumentState& state = instrument.state();
+  CycleReading r = cycleReading(state);
+  const HighResolutionCounter& hires = instrument.highResolution();
+  if (!hires.on()) return r;
+  r.frequencyHz = hires.shownHertz(state);
+  r.periodS = std::nullopt;
+  if (r.frequencyHz && *r.frequencyHz > 0) r.periodS = 1 / *r.frequencyHz;
+  return r;
+}
+
 double seconds(const MeasuringInstrument& instrument, int64_t startFrame) {
   return static_cast<double>(startFrame) / instrument.sampleRate();
 }
@@ -66,7 +79,7 @@ double seconds(const MeasuringInstrument& instrument, int64_t startFrame) {
 
 std::string csvRow(MeasuringInstrument& instrument, int64_t startFrame) {
   const InstrumentState& state = instrument.state();
-  const CycleReading r = cycleReading(state);
+  const CycleReading r = readingsOf(instrument);
   WindowServices& panel = instrument.panel();
   std::string row = exact(seconds(instrument, startFrame));
   for (const auto& value : {r.frequencyHz, r.periodS, r.levelV, r.levelDbv}) {
@@ -87,7 +100,7 @@ std::string csvRow(MeasuringInstrument& instrument, int64_t startFrame) {
 
 std::string jsonLine(MeasuringInstrument& instrument, int64_t startFrame) {
   const InstrumentState& state = instrument.state();
-  const CycleReading r = cycleReading(state);
+  const CycleReading r = readingsOf(instrument);
   WindowServices& panel = instrument.panel();
   nlohmann::ordered_json line;
   line["time_s"] = seconds(instrument, startFrame);

@@ -125,6 +125,9 @@ TEST(HighResolutionCommand, UncertaintyTravelsWithTheReading) {
   const std::size_t cut = last.rfind(',', last.rfind(',') - 1);
   const double hertz = std::stod(last.substr(cut + 1));
   const double seconds = std::stod(last.substr(last.rfind(',') + 1));
+  // The frequency column is the reading the display shows, not the counter's own 1001.3 Hz.
+  const double shown = std::stod(last.substr(last.find(',') + 1));
+  EXPECT_NEAR(shown, 1000.1234, 1e-4) << last;
   EXPECT_GT(hertz, 0);
   EXPECT_LT(hertz, 1e-4);  // a clean 16-bit tone over a full 1 s gate
   EXPECT_NEAR(seconds, hertz / (1000.1234 * 1000.1234), 1e-3 * seconds);
