@@ -96,6 +96,17 @@ TEST(FullResolutionFiles, ATonePast16BitsIsRead) {
   const std::string reading = fields(lines.back())[0];
   EXPECT_NE(reading, "----");
   EXPECT_NEAR(std::stod(reading), 1000.1234, 2e-3) << reading;
+
+  // Its uncertainty is of the order its SNR gives: 24-bit rounding noise against a tone of 1e-5
+  // is 46 dB, and over 1 s at 96 kHz the Cramer-Rao bound for white noise is 8.7 uHz (the
+  // rounding of so small a tone is not quite white: its residuals follow each other).
+  const CommandResult csv = runMeasure({"--hires", "--format", "csv", "--no-header", path}, folder);
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const std::string last = csv.lines().back();
+  const std::size_t cut = last.rfind(',', last.rfind(',') - 1);
+  const double uncertainty = std::stod(last.substr(cut + 1));
+  EXPECT_GT(uncertainty, 0.5 * 8.7e-6) << last;
+  EXPECT_LT(uncertainty, 3.0 * 8.7e-6) << last;
 }
 
 // Files at 48, 96 and 192 kHz are read at their own rate, low tones and high ones.
