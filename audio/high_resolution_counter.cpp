@@ -59,6 +59,14 @@ std::optional<double> HighResolutionCounter::hertz() const {
   return correctedForClock(reading_.hertz, clockErrorPpm_);
 }
 
+std::optional<double> HighResolutionCounter::uncertaintyHertz() const {
+  if (!reading_.present) return std::nullopt;
+  const double own = reading_.uncertaintyHertz * correctedForClock(1.0, clockErrorPpm_);
+  const double clock =
+      clockErrorPpm_ != 0 ? reading_.hertz * kClockCorrectionUncertaintyPpm * 1e-6 : 0;
+  return std::hypot(own, clock);
+}
+
 std::optional<double> HighResolutionCounter::shownHertz(const InstrumentState& state) const {
   if (!reading_.present) return std::nullopt;
   const double shown = state.AveFreqOn == 1 ? average_->mean() : reading_.hertz;
@@ -69,5 +77,8 @@ std::optional<HighResolutionText> HighResolutionCounter::readout(
     const InstrumentState& state) const {
   const auto shown = shownHertz(state);
   if (!shown) return std::nullopt;
-  return highResolutionText(*shown, reading_.significantDigits, state.PeriodMode != 0);
+  // The clock correction's own uncertainty may take a digit more.
+  const int digits =
+      HighResolutionFrequency::digitsFor(*shown, *uncertaintyHertz(), reading_.significantDigits);
+  return highResolutionText(*shown, digits, state.PeriodMode != 0);
 }

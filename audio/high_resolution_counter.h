@@ -41,6 +41,9 @@ class HighResolutionCounter {
   std::optional<double> uncorrectedHertz() const;
   // The newest reading corrected by the clock error.
   std::optional<double> hertz() const;
+  // The standard uncertainty (k = 1) of hertz(): the reading's own and the clock correction's,
+  // nothing when no tone.
+  std::optional<double> uncertaintyHertz() const;
   // The frequency in hertz the display shows: the corrected reading, or its average with AVE Fr.
   std::optional<double> shownHertz(const InstrumentState& state) const;
   // What the frequency display shows: the reading, or its average with AVE Fr, as frequency or
@@ -56,6 +59,10 @@ class HighResolutionCounter {
   bool on_ = false;
   double clockErrorPpm_ = 0;
 };
+
+// The standard uncertainty of a clock correction given to two decimals of a ppm (as the
+// timebase calibration prints it): the rounding's, in ppm.
+inline constexpr double kClockCorrectionUncertaintyPpm = 0.005 / 1.7320508075688772;
 
 // The gate times the operator chooses from.
 inline constexpr double kHighResolutionGates[] = {0.1, 1.0, 10.0};

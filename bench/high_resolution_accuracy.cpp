@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -161,9 +162,139 @@ void stepRow() {
       gate + cycle, settled, stale);
 }
 
+// Every reading of a signal class against the tone's mean frequency over the reading's own span:
+// the worst error, RMS(error / u) and the share of readings within 3 u.
+struct Calibration {
+  int readings = 0;
+  int runs = 0;
+  double worst = 0;
+  double sumSquares = 0;  // of error / u
+  int within = 0;         // readings within 3 u
+};
+
+void calibrate(Calibration& c, const SyntheticTone& tone, double gate, double seconds) {
+  ToneSource source(tone);
+  Counter counter(static_cast<uint32_t>(tone.sampleRate), gate);
+  std::vector<HighResolutionReading> all;
+  counter.run(source, seconds, &all);
+  ++c.runs;
+  for (const HighResolutionReading& r : all) {
+    if (!r.present) continue;
+    const double end = static_cast<double>(r.endFrame);
+    const double truth = tone.meanHertz(end - r.spanSeconds * tone.sampleRate, end);
+    const double error = r.hertz - truth;
+    ++c.readings;
+    c.worst = std::max(c.worst, std::abs(error));
+    c.sumSquares += (error / r.uncertaintyHertz) * (error / r.uncertaintyHertz);
+    if (std::abs(error) <= 3 * r.uncertaintyHertz) ++c.within;
+  }
+}
+
+void calibrationRow(const char* name, const SyntheticTone& base, const std::vector<double>& tones,
+                    int seeds) {
+  Calibration c;
+  for (const double gate : {0.1, 1.0}) {
+    for (const double hertz : tones) {
+      for (int seed = 1; seed <= seeds; ++seed) {
+        SyntheticTone tone = base;
+        tone.hertz = hertz;
+        tone.phase = 0.77 * seed;
+        tone.seed = static_cast<unsigned>(seed * 104729 + hertz * 7);
+        if (base.silentFrames > 0) tone.silentFrames = base.silentFrames * seed / seeds;
+        calibrate(c, tone, gate, gate + 1.5);
+      }
+    }
+  }
+  const double rms = std::sqrt(c.sumSquares / std::max(c.readings, 1));
+  std::printf("| %s | %d of %d runs | %s | %.2f | %.1f %% |\n", name, c.readings, c.runs,
+              mhz(c.worst).c_str(), rms, 100.0 * c.within / std::max(c.readings, 1));
+}
+
+// Low tones from any start: clean 16-bit tones of 10 - 400 Hz at the 10 s gate, at several start
+// phases, on a DC offset of 0.2 of full scale and 0.9 s late; the largest error.
+void lowToneRow() {
+  double worst = 0;
+  int missing = 0;
+  int runs = 0;
+  for (const double hertz : {10.0, 13.0, 17.3, 23.9, 29.0, 36.0, 101.3, 257.1, 399.9}) {
+    for (int start = 0; start < 4; ++start) {
+      const SyntheticTone tone{.hertz = hertz,
+                               .snrDb = 400,
+                               .offset = start == 2 ? 0.2 * 32768 : 0,
+                               .phase = 0.9 * start,
+                               .silentFrames = start == 3 ? 39690 : 0};
+      ToneSource source(tone);
+      Counter counter(44100, 10);
+      const HighResolutionReading r = counter.run(source, 10.3 + (start == 3 ? 0.9 : 0));
+      ++runs;
+      if (!r.present) {
+        ++missing;
+        continue;
+      }
+      worst = std::max(worst, std::abs(r.hertz - hertz));
+    }
+  }
+  std::printf(
+      "| clean 16-bit tones 10 - 400 Hz, 10 s gate, any start phase, DC offset 0.2, 0.9 s late "
+      "| no bias | max %.3g uHz (%d runs, %d no reading) | |\n",
+      worst * 1e6, runs, missing);
+}
+
+// The timebase calibration: a reference of 20 Hz - 20 kHz at 40 dB read over the 10 s gate; the
+// clock error it implies, which is 0 for a true reference.
+void timebaseRow() {
+  double worst = 0;
+  int runs = 0;
+  for (const double hertz : {20.0, 101.3, 1000.0, 7777.7, 19999.9}) {
+    for (int seed = 1; seed <= 2; ++seed) {
+      ToneSource source({.hertz = hertz,
+                         .snrDb = 40,
+                         .phase = 0.7 * seed,
+                         .seed = static_cast<unsigned>(seed * 17 + hertz)});
+      Counter counter(44100, 10);
+      const HighResolutionReading r = counter.run(source, 10.3);
+      ++runs;
+      if (r.present) worst = std::max(worst, std::abs(r.hertz / hertz - 1) * 1e6);
+    }
+  }
+  std::printf(
+      "| timebase calibration, references 20 Hz - 20 kHz at 40 dB over 10 s | within "
+      "+-0.1 ppm | max %.3f ppm (%d references) | |\n",
+      worst, runs);
+}
+
+void calibrationTable() {
+  std::printf(
+      "\n| signal class (gates 0.1 and 1 s, every reading) | readings | worst error | "
+      "RMS(error/u) | within 3u |\n|---|---|---|---|---|\n");
+  const std::vector<double> tones = {100.7, 1000.1234, 7777.7};
+  calibrationRow("clean 16-bit tone", {.amplitude = 16384}, tones, 3);
+  for (const double snr : {10.0, 20.0, 40.0, 60.0}) {
+    const std::string name = "white noise, SNR " + std::to_string(static_cast<int>(snr)) + " dB";
+    calibrationRow(name.c_str(), {.snrDb = snr}, tones, 3);
+  }
+  calibrationRow("50 Hz hum at -20 dB", {.snrDb = 60, .secondHertz = 50, .secondLevel = 0.1},
+                 {60, 440.5, 1000.1234}, 3);
+  calibrationRow("a neighbour 15 Hz away at -20 dB",
+                 {.snrDb = 60, .secondHertz = 1015.1234, .secondLevel = 0.1}, {1000.1234}, 6);
+  calibrationRow("drift 0.5 Hz/s, 40 dB", {.snrDb = 40, .driftPerSecond = 0.5}, tones, 3);
+  calibrationRow("vibrato 4 Hz +-0.5 Hz, 40 dB",
+                 {.snrDb = 40, .vibratoHertz = 4, .vibratoDepthHertz = 0.5}, tones, 3);
+  calibrationRow("AM 30 % at 5 Hz, 40 dB", {.snrDb = 40, .amHertz = 5, .amDepth = 0.3}, tones, 3);
+  calibrationRow("DC offset 0.2 of full scale, 40 dB", {.snrDb = 40, .offset = 0.2 * 32768},
+                 {101.3, 1000.1234}, 4);
+  calibrationRow("H2 and H3 at -10 dBc, 40 dB", {.snrDb = 40, .harmonicDbc = -10}, tones, 3);
+  calibrationRow("clipped at 30 % of its peak, 40 dB", {.snrDb = 40, .clipShare = 0.3}, tones, 3);
+  calibrationRow("onset after 0 .. 0.9 s of noise, 40 dB", {.snrDb = 40, .silentFrames = 39690},
+                 {101.3, 1000.1234}, 5);
+}
+
 }  // namespace
 
 int main() {
+  calibrationTable();
+  if (std::getenv("HIRES_CALIBRATION_ONLY") != nullptr) return 0;
+  std::printf("\n");
   const std::vector<double> wide = {20,      31.7,     50,       100,     440.5,  1000.1234,
                                     2718.28, 7777.777, 12345.67, 17000.3, 19999.9};
   const std::vector<double> fromHundred = {100, 150, 440.5, 1000.1234, 5000.5, 12345.67, 19999.9};
@@ -196,5 +327,7 @@ int main() {
       worstError({20, 1000.1234, 4999.9}, 11025, 10, 40, -400, none, 1),
       mhz(cramerRaoHertz(11025, 10, 40)));
   crbRow(11025, "LF: 1 kHz, 1 s gate, SNR 40 dB");
+  lowToneRow();
+  timebaseRow();
   return 0;
 }

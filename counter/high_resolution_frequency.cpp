@@ -13,6 +13,14 @@ constexpr double kRetuneCycles = 0.002;         // reference drift per block tha
 constexpr double kSearchToleranceCycles = 0.2;  // coarse peak this far off: mix again
 constexpr double kFilledShare = 0.75;           // a span this share of a gate shows its digits
 constexpr int kRefineRounds = 3;
+constexpr int kSolveRounds = 3;            // solving at the fitted frequency: at most this often
+constexpr double kStillShare = 1e-3;       // of the uncertainty: a fit that moved less holds still
+constexpr double kQuietSeconds = 0.05;     // this long under kQuietShare: the sound stopped
+constexpr double kQuietShare = 0.03;       // of the newest blocks' level
+constexpr int kPooledBelow = 20;           // fits of fewer blocks also weigh the amplitudes' spread
+constexpr double kMostCorrelation = 0.95;  // of neighbouring residuals, as counted
+// The arithmetic's own resolution, a share of the frequency: no uncertainty is smaller.
+constexpr double kArithmeticShare = 1e-12;
 constexpr double kSteadyCoherence = 0.8;  // phase advances this alike: a steady tone
 constexpr double kSteadyMagnitude = 0.8;  // a steady tone's blocks: within 0.8 .. 1.25
 
@@ -44,6 +52,13 @@ void HighResolutionFrequency::setGateSeconds(double seconds) {
 void HighResolutionFrequency::restart() {
   tuned_ = false;
   rate_ = 0;
+}
+
+int HighResolutionFrequency::digitsFor(double hertz, double uncertaintyHertz, int most) {
+  if (!(hertz > 0) || !(uncertaintyHertz > 0)) return most;
+  const int digits = static_cast<int>(std::floor(std::log10(hertz))) -
+                     static_cast<int>(std::floor(std::log10(uncertaintyHertz))) + 1;
+  return std::clamp(digits, 1, std::max(most, 1));
 }
 
 int HighResolutionFrequency::digitsFor(double spanSeconds, double gateSeconds) {
@@ -80,16 +95,31 @@ HighResolutionReading HighResolutionFrequency::read(const FrameRing& ring) {
       std::abs(tone.hertz - reference_) * blockFrames_ / rate_ > kSearchToleranceCycles) {
     tune(ring, tone.hertz);
   }
-  Fit result = inBand(fit());
+  Fit result = solvedFit(reference_);
   for (int round = 0; round < kRefineRounds && result.held &&
                       std::abs(result.hertz - reference_) * blockFrames_ / rate_ > kRetuneCycles;
        ++round) {
     tune(ring, result.hertz);
-    result = inBand(fit());
+    result = solvedFit(reference_);
   }
-  if (!result.held) return {};
+  // The blocks solved at the fitted frequency, until the fit holds still.
+  for (int round = 0; round < kSolveRounds && result.held; ++round) {
+    const Fit again = solvedFit(result.hertz);
+    const bool still =
+        again.held && std::abs(again.hertz - result.hertz) <= kStillShare * again.uncertaintyHertz;
+    result = again;
+    if (still) break;
+  }
+  if (!result.held || !(result.uncertaintyHertz <= kLargestUncertaintyHertz)) return {};
   const double span = static_cast<double>(result.blocks) * blockFrames_ / rate_;
-  return {true, result.hertz, span, digitsFor(span, gate_)};
+  const int digits = digitsFor(result.hertz, result.uncertaintyHertz, digitsFor(span, gate_));
+  const uint64_t end = origin_ + static_cast<uint64_t>(blocksDone_) * blockFrames_;
+  return {true, result.hertz, span, digits, result.uncertaintyHertz, end};
+}
+
+HighResolutionFrequency::Fit HighResolutionFrequency::solvedFit(double hertz) {
+  solveTones(hertz);
+  return inBand(fit());
 }
 
 // A fit whose frequency left the band the tone search looks in (the blocks of a tone that is
@@ -125,15 +155,10 @@ void HighResolutionFrequency::tune(const FrameRing& ring, double hertz) {
   mixedEnd_ = origin_;
   blocksDone_ = 0;
   partial_ = 0;
+  partialTotal_ = 0;
   startCycles_ = 0;
   rotor_ = 1;
   step_ = std::polar(1.0, -kTwoPi * cyclesPerFrame_);
-  // The mirror image turns at twice the reference against the mixing: its sum over a block.
-  imageGain_ = 0;
-  for (int m = 0; m < blockFrames_; ++m) {
-    imageGain_ += std::polar(1.0, -2 * kTwoPi * cyclesPerFrame_ * m);
-  }
-  imageGain_ /= blockFrames_;
   tuned_ = true;
   mixUpTo(ring, end);
 }
@@ -141,15 +166,21 @@ void HighResolutionFrequency::tune(const FrameRing& ring, double hertz) {
 // Mixes frames mixedEnd_ .. end - 1 into their blocks.
 void HighResolutionFrequency::mixUpTo(const FrameRing& ring, uint64_t end) {
   while (mixedEnd_ < end) {
-    const std::span<const int16_t> piece = ring.slice(mixedEnd_, end);
-    for (const int16_t sample : piece) {
+    const std::span<const float> piece = ring.slice(mixedEnd_, end);
+    for (const float sample : piece) {
       partial_ += static_cast<double>(sample) * rotor_;
+      partialTotal_ += sample;
       rotor_ *= step_;
       ++mixedEnd_;
       if ((mixedEnd_ - origin_) % static_cast<uint64_t>(blockFrames_) != 0) continue;
-      blocks_[blocksDone_ % capacityBlocks_].tone = withoutImage(partial_, startCycles_);
+      Block& block = blocks_[blocksDone_ % capacityBlocks_];
+      block.sum = partial_;
+      block.total = partialTotal_;
+      block.startCycles = startCycles_;
+      block.tone = partial_;
       ++blocksDone_;
       partial_ = 0;
+      partialTotal_ = 0;
       // Each block starts its oscillator afresh at its exact phase, so no rounding piles up.
       startCycles_ += blockFrames_ * cyclesPerFrame_;
       startCycles_ -= std::floor(startCycles_);
@@ -158,12 +189,57 @@ void HighResolutionFrequency::mixUpTo(const FrameRing& ring, uint64_t end) {
   }
 }
 
-// A block's sum less the tone's mirror image in it. The image's sum is the conjugate of the
-// tone's, turned by twice the reference's phase at the block's start (`startCycles`); the
-// block's own sum stands for the tone's, which leaves an error of the image's share squared.
-std::complex<double> HighResolutionFrequency::withoutImage(std::complex<double> sum,
-                                                           double startCycles) const {
-  return sum - std::conj(sum) * std::polar(1.0, -2 * kTwoPi * startCycles) * imageGain_;
+namespace {
+
+// The sum of e^(i angle m) over m = 0 .. frames - 1.
+std::complex<double> phasorSum(double angle, int frames) {
+  const double half = std::sin(angle / 2);
+  if (std::abs(half) < 1e-9) {
+    std::complex<double> sum = 0;
+    for (int m = 0; m < frames; ++m) sum += std::polar(1.0, angle * m);
+    return sum;
+  }
+  return std::polar(std::sin(frames * angle / 2) / half, angle * (frames - 1) / 2);
+}
+
+}  // namespace
+
+// Solves each block of the gate for the tone's own complex amplitude, for a tone of `hertz`:
+// within a block the frames are a e^(i w m) + conj(a) e^(-i w m) + c (the tone, its mirror
+// image, an offset), and its mixed sum and its plain sum are three real equations for a and c.
+// The amplitude is kept turned back by the reference's phase at the block's start, so that the
+// blocks' phases advance by the tone's offset from the reference.
+void HighResolutionFrequency::solveTones(double hertz) {
+  const double tone = kTwoPi * hertz / rate_;
+  const double reference = kTwoPi * cyclesPerFrame_;
+  const int frames = blockFrames_;
+  const std::complex<double> p = phasorSum(tone - reference, frames);
+  const std::complex<double> q = phasorSum(-(tone + reference), frames);
+  const std::complex<double> w = phasorSum(-reference, frames);
+  const std::complex<double> u = phasorSum(tone, frames);
+  // The offset eliminated through the plain sum.
+  const std::complex<double> pLeft = p - w * u / static_cast<double>(frames);
+  const std::complex<double> qLeft = q - w * std::conj(u) / static_cast<double>(frames);
+  const double determinant = std::norm(pLeft) - std::norm(qLeft);
+  const int count = blocksInGate();
+  for (int64_t k = blocksDone_ - count; k < blocksDone_; ++k) {
+    Block& block = blocks_[k % capacityBlocks_];
+    if (!(determinant > 0)) {
+      block.tone = block.sum;
+      continue;
+    }
+    const std::complex<double> turn = std::polar(1.0, kTwoPi * block.startCycles);
+    const std::complex<double> mixed = turn * block.sum - w * (block.total / frames);
+    const std::complex<double> a =
+        (std::conj(pLeft) * mixed - qLeft * std::conj(mixed)) / determinant;
+    block.tone = std::conj(turn) * a;
+  }
+}
+
+int HighResolutionFrequency::blocksInGate() const {
+  const auto inGate = static_cast<int64_t>(gateFrames() / static_cast<uint64_t>(blockFrames_));
+  return static_cast<int>(
+      std::min(std::min(blocksDone_, inGate), static_cast<int64_t>(capacityBlocks_ - 1)));
 }
 
 // The newest blocks that hold one steady tone, counted back from block `newest`, at most
@@ -233,25 +309,47 @@ bool HighResolutionFrequency::phaseJumpBefore(int64_t first, int earlier) const 
          std::abs(wrapped(std::arg(advance) - step)) <= kBlockPhaseStep;
 }
 
+// Whether the sound stopped before block `first`: blocks in a row over kQuietSeconds among the
+// `earlier` blocks before it, each under kQuietShare of the newest blocks' level. The nulls of
+// two beating tones that the tone search takes for one pass more quickly.
+bool HighResolutionFrequency::quietBefore(int64_t first, int earlier) const {
+  double level = 0;
+  for (int i = 1; i <= kFewestBlocks; ++i) level += std::abs(tone(blocksDone_ - i)) / kFewestBlocks;
+  const int needed = std::max(1, static_cast<int>(std::ceil(kQuietSeconds * rate_ / blockFrames_)));
+  int quiet = 0;
+  for (int64_t k = first - 1; k >= first - earlier; --k) {
+    quiet = std::abs(tone(k)) < kQuietShare * level ? quiet + 1 : 0;
+    if (quiet >= needed) return true;
+  }
+  return false;
+}
+
 // The least-squares line through the unwrapped phases of the steady blocks of the gate.
 HighResolutionFrequency::Fit HighResolutionFrequency::fit() const {
-  const auto inGate = static_cast<int64_t>(gateFrames() / static_cast<uint64_t>(blockFrames_));
-  const int most = static_cast<int>(
-      std::min(std::min(blocksDone_, inGate), static_cast<int64_t>(capacityBlocks_ - 1)));
+  const int most = blocksInGate();
   if (most < kFewestBlocks) return {};
-  const int count = steadyRunLength(most);
+  int count = steadyRunLength(most);
   if (count < kFewestBlocks) return {};
 
-  const int64_t first = blocksDone_ - count;
+  int64_t first = blocksDone_ - count;
   auto at = [this](int64_t k) { return tone(k); };
   // A run that breaks inside the gate reads only when the break is a start: a tone that came
   // out of silence or noise, a step to another frequency, or a jump of the tone's phase (frames
-  // lost unseen), after which the gate starts again. The same steady tone before the break
-  // without a jump means the nulls of two beating tones: no reading. Fewer blocks before the
+  // lost unseen), or the sound coming back after it stopped (a dropout, the pause between
+  // bursts), after which the gate starts again. The same steady tone before the break without a
+  // jump or a pause means the nulls of two beating tones: no reading. Fewer blocks before the
   // break than show a tone cannot tell which it is.
-  if (count < most && (most - count < kFewestBlocks || sameToneBefore(first, most - count)) &&
-      !phaseJumpBefore(first, most - count)) {
-    return {};
+  if (count < most) {
+    const int earlier = most - count;
+    if (!quietBefore(first, earlier) &&
+        (earlier < kFewestBlocks || sameToneBefore(first, earlier)) &&
+        !phaseJumpBefore(first, earlier)) {
+      return {};
+    }
+    // The run's first block may still hold the end of what came before the start: left out.
+    ++first;
+    --count;
+    if (count < kFewestBlocks) return {};
   }
 
   // Sums for the line phase = a + slope * (k - middle), k = 0 .. count - 1.
@@ -276,5 +374,38 @@ HighResolutionFrequency::Fit HighResolutionFrequency::fit() const {
   const double residual = std::sqrt(std::max(spread, 0.0) / std::max(count - 2, 1));
   if (!(residual <= kPhaseResidualLimit)) return {};
   const double hertz = reference_ + slope / kTwoPi * rate_ / blockFrames_;
-  return {true, hertz, count};
+  const double sigma = slopeSigma(first, count, mean, slope, sumSquares);
+  const double uncertainty =
+      std::max(sigma / kTwoPi * rate_ / blockFrames_, kArithmeticShare * std::abs(hertz));
+  return {true, hertz, count, uncertainty};
+}
+
+// The standard deviation of the slope of the line phase = mean + slope * (k - middle) through
+// the blocks' phases: the residuals' spread (pooled with the amplitudes' spread when the blocks
+// are few: white noise shows in both alike), widened when neighbouring residuals follow each
+// other (a phase that wanders counts once per stretch it stays alike).
+double HighResolutionFrequency::slopeSigma(int64_t first, int count, double mean, double slope,
+                                           double sumSquares) const {
+  const double middle = (count - 1) / 2.0;
+  double level = 0;
+  for (int k = 0; k < count; ++k) level += std::abs(tone(first + k)) / count;
+  double phase = 0;
+  double previous = 0;
+  double squares = 0;
+  double neighbours = 0;
+  double amplitudes = 0;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) phase += std::arg(tone(first + k) * std::conj(tone(first + k - 1)));
+    const double residual = phase - mean - slope * (k - middle);
+    squares += residual * residual;
+    if (k > 0) neighbours += residual * previous;
+    previous = residual;
+    const double share = level > 0 ? std::abs(tone(first + k)) / level - 1 : 0;
+    amplitudes += share * share;
+  }
+  double variance = squares / std::max(count - 2, 1);
+  if (count < kPooledBelow) variance = (squares + amplitudes) / std::max(2 * count - 3, 1);
+  const double correlation =
+      squares > 0 ? std::clamp(neighbours / squares, 0.0, kMostCorrelation) : 0.0;
+  return std::sqrt(variance * (1 + correlation) / (1 - correlation) / sumSquares);
 }

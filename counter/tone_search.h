@@ -13,7 +13,8 @@
 //  - is every other peak, away from the tone and from its 2nd to 5th harmonics (folded at
 //    half the sample rate), more than 10 dB weaker than the tone?
 // Silence, noise alone and two tones of comparable strength answer no to one of them. Tones are
-// looked for from kLowestHertz to 0.47 of the sample rate.
+// looked for from kLowestHertz to 0.47 of the sample rate; a tone below kLowToneHertz is looked
+// for over a longer window, which only ever answers for a tone that low.
 struct ToneSearchResult {
   bool found = false;
   double hertz = 0;
@@ -25,6 +26,10 @@ class ToneSearch {
   static constexpr double kWindowSeconds = 0.2;  // newest frames looked at
   static constexpr int kShortestWindow = 256;    // fewer frames: no search
   static constexpr double kLowestHertz = 10;
+  // Below this a tone is looked for again over kLongWindowSeconds, where its lobe stands clear
+  // of the offset's.
+  static constexpr double kLowToneHertz = 30;
+  static constexpr double kLongWindowSeconds = 1;
 
   ToneSearch();
   ~ToneSearch();
@@ -35,13 +40,16 @@ class ToneSearch {
   ToneSearchResult search(const FrameRing& ring, uint32_t sampleRate, uint64_t frames);
 
  private:
-  int loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t frames);
+  ToneSearchResult searchWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t frames,
+                                double seconds);
+  int loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t frames, double seconds);
   double lobePower(int bin, int halfWidth) const;
   double refinedBin(int bin) const;
   int strongestBin(int first, int last) const;
 
-  double* input_;  // kPoints real samples
-  void* output_;   // kPoints / 2 + 1 complex bins
-  double* power_;  // kPoints / 2 + 1 bin powers
+  int stride_ = 1;  // frames summed into one point of the transform
+  double* input_;   // kPoints real samples
+  void* output_;    // kPoints / 2 + 1 complex bins
+  double* power_;   // kPoints / 2 + 1 bin powers
   void* plan_;
 };

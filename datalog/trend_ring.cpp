@@ -36,6 +36,7 @@ void TrendRing::addToSteps(StepRing& ring, double stepSeconds, const TrendReadin
   TrendStep& step = ring.back();
   step.hertz.add(reading.hertz);
   step.volts.add(reading.volts);
+  step.hertzUncertainty = widerUncertainty(step.hertzUncertainty, reading.hertzUncertainty);
 }
 
 TrendStep TrendRing::summary(double spanSeconds) const {
@@ -45,6 +46,7 @@ TrendStep TrendRing::summary(double spanSeconds) const {
   forEachStep(spanSeconds, [&total](const TrendStep& step) {
     total.hertz.merge(step.hertz);
     total.volts.merge(step.volts);
+    total.hertzUncertainty = widerUncertainty(total.hertzUncertainty, step.hertzUncertainty);
   });
   return total;
 }
@@ -63,6 +65,8 @@ std::size_t TrendRing::fold(double spanSeconds, std::span<TrendStep> columns) co
     const auto c = std::min(columns.size() - 1, static_cast<std::size_t>(offset));
     columns[c].hertz.merge(step.hertz);
     columns[c].volts.merge(step.volts);
+    columns[c].hertzUncertainty =
+        widerUncertainty(columns[c].hertzUncertainty, step.hertzUncertainty);
   });
   std::size_t filled = 0;
   for (const TrendStep& column : columns) {

@@ -8,12 +8,19 @@
 #include "datalog/trend_summary.h"
 
 // One reading of the trend: its time in seconds, the frequency in Hz and the level in V (NaN
-// where the readout had no reading).
+// where the readout had no reading), and the frequency's standard uncertainty in Hz where the
+// reading states one (a high-resolution reading; 0 where none is stated).
 struct TrendReading {
   double seconds = 0;
   double hertz = 0;
   double volts = 0;
+  double hertzUncertainty = 0;
 };
+
+// The larger of two uncertainties; one that is not a number counts as none.
+inline double widerUncertainty(double a, double b) {
+  return b > a ? b : a;
+}
 
 // A time step of the trend: the readings from startSeconds on for one step, folded.
 struct TrendStep {
@@ -21,6 +28,7 @@ struct TrendStep {
   double stepSeconds = 0;  // 0: one reading as it was taken
   TrendSummary hertz;
   TrendSummary volts;
+  double hertzUncertainty = 0;  // the largest of its readings' (0: none stated)
 };
 
 // The history of readings behind the trend window: 24 hours at ten readings a second. The last
@@ -29,7 +37,7 @@ struct TrendStep {
 // of them) and one-minute steps (24 hours), each holding min, max, mean and spread. A span is
 // read from the finest store that covers it, so a long span comes as min/max per time step.
 // Every store is a ring of fixed size, made by the constructor: adding never allocates, and
-// the memory stays at memoryBytes() (about 9 MB) however long the instrument runs.
+// the memory stays at memoryBytes() (about 10 MB) however long the instrument runs.
 class TrendRing {
  public:
   static constexpr double kReadingsPerSecond = 10;
@@ -142,6 +150,7 @@ void TrendRing::forEachStep(double spanSeconds, Visit&& visit) const {
       step.startSeconds = r.seconds;
       step.hertz.add(r.hertz);
       step.volts.add(r.volts);
+      step.hertzUncertainty = widerUncertainty(0, r.hertzUncertainty);
       visit(step);
     }
   } else if (spanSeconds <= kSecondSpanLimit) {

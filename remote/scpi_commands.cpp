@@ -442,6 +442,15 @@ void queryHighResolution(ScpiCall& call) {
   }
 }
 
+// The standard uncertainty (k = 1) of the newest high-resolution frequency, in hertz; 9.91E+37
+// while high resolution is off or holds no reading.
+void queryUncertainty(ScpiCall& call) {
+  if (HighResolutionSetting* hires = highResolution(call)) {
+    const HighResolutionCounter& counter = hires->counter();
+    call.answer = nr3(counter.on() ? counter.uncertaintyHertz() : std::nullopt);
+  }
+}
+
 // 0.1, 1 or 10 s: beyond them out of range, between them not a gate.
 void setGate(ScpiCall& call) {
   HighResolutionSetting* hires = highResolution(call);
@@ -701,6 +710,7 @@ const ScpiCommand kCommands[] = {
     {"CONFigure", nullptr, 0, [](ScpiCall& c) { c.answer = quantityName(c.measurement.quantity); }},
     {"INITiate[:IMMediate]", [](ScpiCall& c) { initiate(c); }, 0, nullptr},
     {"FETCh", nullptr, 0, fetch},
+    {"FETCh:FREQuency:UNCertainty", nullptr, 0, queryUncertainty},
     {"READ", nullptr, 0, readAcquisition},
     {"ABORt", abort, 0, nullptr},
     {"SAMPle:COUNt", setSampleCount, 1, querySampleCount, 0, 1},

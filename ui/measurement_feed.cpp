@@ -31,6 +31,7 @@ void MeasurementFeed::afterCycle(const InstrumentState& state) {
     TrendReading reading = cycleTrendReading(state, clock_() - trendStart_);
     if (hires_ != nullptr && hires_->on()) {
       reading.hertz = hires_->hertz().value_or(std::numeric_limits<double>::quiet_NaN());
+      reading.hertzUncertainty = hires_->uncertaintyHertz().value_or(0);
     }
     trend_->add(reading);
     trendLevelType_ = levelTypeName(state);

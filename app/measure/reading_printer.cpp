@@ -46,6 +46,22 @@ CycleReading shownReading(MeasuringInstrument& instrument) {
   return cycleReading(instrument.state(), &instrument.highResolution());
 }
 
+// The high-resolution reading's standard uncertainty as frequency and as period, when --hires
+// asked for the reading; none while it holds no reading.
+struct Uncertainty {
+  bool asked = false;
+  std::optional<double> hertz;
+  std::optional<double> seconds;
+};
+
+Uncertainty uncertaintyOf(MeasuringInstrument& instrument) {
+  const HighResolutionCounter& hires = instrument.highResolution();
+  Uncertainty u{hires.on(), hires.uncertaintyHertz(), std::nullopt};
+  const auto hertz = hires.hertz();
+  if (u.hertz && hertz && *hertz > 0) u.seconds = *u.hertz / (*hertz * *hertz);
+  return u;
+}
+
 }  // namespace
 
 std::string csvRow(MeasuringInstrument& instrument, double seconds) {
@@ -63,12 +79,16 @@ std::string csvRow(MeasuringInstrument& instrument, double seconds) {
   if (const DistortionFigures* figures = distortionFiguresOf(instrument)) {
     for (const auto& value : *figures) row += ',' + csvNumber(value);
   }
+  if (const Uncertainty u = uncertaintyOf(instrument); u.asked) {
+    row += ',' + csvNumber(u.hertz) + ',' + csvNumber(u.seconds);
+  }
   return row;
 }
 
 std::string csvGapRow(MeasuringInstrument& instrument, double seconds) {
   std::string row = exact(seconds);
-  const int columns = 8 + (distortionFiguresOf(instrument) != nullptr ? kDistortionFigureCount : 0);
+  int columns = 8 + (distortionFiguresOf(instrument) != nullptr ? kDistortionFigureCount : 0);
+  if (uncertaintyOf(instrument).asked) columns += 2;
   row.append(static_cast<std::size_t>(columns), ',');
   return row;
 }
@@ -92,6 +112,10 @@ std::string jsonLine(MeasuringInstrument& instrument, double seconds) {
       line[std::string(kDistortionFigureNames[i])] = jsonNumber((*figures)[i]);
     }
   }
+  if (const Uncertainty u = uncertaintyOf(instrument); u.asked) {
+    line["frequency_uncertainty_hz"] = jsonNumber(u.hertz);
+    line["period_uncertainty_s"] = jsonNumber(u.seconds);
+  }
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -105,6 +129,10 @@ std::string jsonGapLine(MeasuringInstrument& instrument, double seconds) {
   if (distortionFiguresOf(instrument) != nullptr) {
     for (const std::string_view name : kDistortionFigureNames) line[std::string(name)] = nullptr;
   }
+  if (uncertaintyOf(instrument).asked) {
+    line["frequency_uncertainty_hz"] = nullptr;
+    line["period_uncertainty_s"] = nullptr;
+  }
   return line.dump();
 }
 
@@ -115,6 +143,9 @@ void ReadingPrinter::printHeader(MeasuringInstrument& instrument) {
   std::string names(kCsvHeader);
   if (distortionFiguresOf(instrument) != nullptr) {
     for (const std::string_view name : kDistortionFigureNames) names.append(",").append(name);
+  }
+  if (instrument.highResolution().on()) {
+    names.append(",frequency_uncertainty_hz,period_uncertainty_s");
   }
   std::fprintf(out_, "%s\n", names.c_str());
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "support/buffered_high_resolution_counter.h"
@@ -43,7 +44,8 @@ TEST_P(HighResolutionAccuracy, ReadsTheToneWithinItsBound) {
   const HighResolutionReading r = counter.run(source, c.gate + 0.3);
   ASSERT_TRUE(r.present);
   EXPECT_NEAR(r.hertz, c.hertz, c.boundHertz);
-  EXPECT_EQ(r.significantDigits, HighResolutionFrequency::digitsFor(c.gate, c.gate));
+  EXPECT_NEAR(r.hertz, c.hertz, 3 * r.uncertaintyHertz);
+  EXPECT_LE(r.significantDigits, HighResolutionFrequency::digitsFor(c.gate, c.gate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, HighResolutionAccuracy,
@@ -215,6 +217,182 @@ TEST(HighResolutionFrequency, DigitsGrowWithTheSpan) {
   for (const Case& c : cases) {
     EXPECT_EQ(HighResolutionFrequency::digitsFor(c.span, c.gate), c.digits)
         << c.span << " s of a " << c.gate << " s gate";
+  }
+}
+
+// The digits shown stop at the decimal of the uncertainty's first significant digit.
+TEST(HighResolutionFrequency, DigitsStopAtTheUncertainty) {
+  struct Case {
+    double hertz;
+    double uncertainty;
+    int most;
+    int digits;
+  };
+  const Case cases[] = {
+      {1000.1234, 3.2e-5, 15, 9},  // 1000.12340
+      {1000.1234, 9.9e-5, 15, 9},  // 1000.12340
+      {1000.1234, 1.0e-4, 15, 8},  // the first digit on the fourth decimal: 1000.1234
+      {1000.1234, 0.4, 15, 5},     // 1000.1
+      {1000.1234, 2e-9, 9, 9},     // no more than the gate's digits
+      {20.0123, 2.5e-6, 15, 8},    // 20.012300
+      {9.87, 0.02, 15, 3},         // 9.87
+      {1000.1234, 5000, 15, 1},    // at least one digit
+      {1000.1234, 0, 8, 8},        // no uncertainty known: the gate's digits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HighResolutionFrequency::digitsFor(c.hertz, c.uncertainty, c.most), c.digits)
+        << c.hertz << " +- " << c.uncertainty;
+  }
+}
+
+// Low tones and any start: clean 16-bit tones from 10 to 400 Hz, starting at any phase, on a
+// DC offset, or late in the input, read within a microhertz at the 1 s gate (the mirror image
+// and the offset leave no trace), and within three of their stated uncertainties.
+TEST(HighResolutionFrequency, LowTonesCarryNoBiasFromAnyStart) {
+  struct Start {
+    const char* name;
+    double phase;
+    double offsetShare;
+    double silentSeconds;
+  };
+  const Start starts[] = {
+      {"at phase 0.3", 0.3, 0, 0},
+      {"on an offset of 0.2 of full scale", 2.1, 0.2, 0},
+      {"0.9 s late", 1.3, 0, 0.9},
+  };
+  for (const double hertz : {10.0, 13.0, 17.3, 23.9, 36.0, 61.7, 101.3, 399.9}) {
+    for (const Start& start : starts) {
+      const SyntheticTone tone{.hertz = hertz,
+                               .snrDb = 400,
+                               .offset = start.offsetShare * 32768,
+                               .phase = start.phase,
+                               .silentFrames = static_cast<int64_t>(start.silentSeconds * 44100)};
+      ToneSource source(tone);
+      Counter counter(44100, 1);
+      const HighResolutionReading r = counter.run(source, start.silentSeconds + 2.2);
+      ASSERT_TRUE(r.present) << hertz << " Hz " << start.name;
+      EXPECT_NEAR(r.hertz, hertz, 1e-6) << hertz << " Hz " << start.name;
+      EXPECT_NEAR(r.hertz, hertz, 3 * r.uncertaintyHertz) << hertz << " Hz " << start.name;
+    }
+  }
+}
+
+// The stated uncertainty is calibrated: over seeded signals of each class, every reading as
+// the gate fills and slides, the errors against the tone's mean frequency over the reading's
+// span have an RMS of 0.5 .. 1.5 uncertainties and lie within three of them in at least 97 %
+// of readings. Classes whose residuals overstate the error only have to stay within 3 u.
+TEST(HighResolutionFrequency, UncertaintyIsCalibratedOverSignalClasses) {
+  struct Class {
+    const char* name;
+    SyntheticTone signal;
+    bool calibrated;  // false: u may be larger than the error, never smaller
+  };
+  const Class classes[] = {
+      {"white noise, 20 dB", {.snrDb = 20}, true},
+      {"white noise, 50 dB", {.snrDb = 50}, true},
+      {"50 Hz hum at -20 dB", {.snrDb = 60, .secondHertz = 50, .secondLevel = 0.1}, false},
+      {"DC offset of 0.2", {.snrDb = 40, .offset = 0.2 * 32768}, true},
+      {"H2 and H3 at -10 dBc", {.snrDb = 40, .harmonicDbc = -10}, true},
+      {"onset after noise", {.snrDb = 40, .silentFrames = 20000}, true},
+      {"drift 0.5 Hz/s", {.snrDb = 40, .driftPerSecond = 0.5}, false},
+      {"a neighbour at -20 dB", {.snrDb = 60, .secondHertz = 1015.5, .secondLevel = 0.1}, false},
+  };
+  for (const Class& c : classes) {
+    int readings = 0;
+    int within = 0;
+    double squares = 0;
+    for (int seed = 1; seed <= 4; ++seed) {
+      for (const double hertz : {440.5, 1000.1234, 3333.3}) {
+        SyntheticTone tone = c.signal;
+        tone.hertz = hertz;
+        tone.phase = 0.9 * seed;
+        tone.seed = static_cast<unsigned>(seed * 31 + hertz);
+        tone.silentFrames = c.signal.silentFrames * seed / 4;
+        ToneSource source(tone);
+        Counter counter(44100, 0.1);
+        std::vector<HighResolutionReading> all;
+        counter.run(source, 1.0, &all);
+        for (const HighResolutionReading& r : all) {
+          if (!r.present) continue;
+          const double end = static_cast<double>(r.endFrame);
+          const double error = r.hertz - tone.meanHertz(end - r.spanSeconds * 44100, end);
+          ++readings;
+          squares += (error / r.uncertaintyHertz) * (error / r.uncertaintyHertz);
+          if (std::abs(error) <= 3 * r.uncertaintyHertz) ++within;
+        }
+      }
+    }
+    ASSERT_GT(readings, 80) << c.name;
+    const double rms = std::sqrt(squares / readings);
+    EXPECT_GE(within, 0.97 * readings) << c.name << ": " << within << " of " << readings;
+    EXPECT_LE(rms, 1.5) << c.name;
+    if (c.calibrated) {
+      EXPECT_GE(rms, 0.5) << c.name;
+    }
+  }
+}
+
+// A 1000.1234 Hz tone at 60 dB SNR that sounds only while `on(seconds)`, noise throughout, fed
+// in captured buffers with a reading after each.
+std::vector<HighResolutionReading> switchedTone(double gate, double seconds, bool (*on)(double)) {
+  Counter counter(44100, gate);
+  std::mt19937_64 random(11);
+  std::normal_distribution<double> noise(0, 16384 / std::sqrt(2.0) * 1e-3);
+  std::vector<int16_t> buffer(kCycleFrames);
+  std::vector<HighResolutionReading> readings;
+  int64_t frame = 0;
+  for (int cycle = 0; cycle < seconds * 44100 / kCycleFrames; ++cycle) {
+    for (auto& sample : buffer) {
+      const double t = static_cast<double>(frame++) / 44100;
+      double x = noise(random);
+      if (on(t)) x += 16384 * std::sin(2 * std::numbers::pi * 1000.1234 * t + 0.3);
+      sample = static_cast<int16_t>(std::lround(x));
+    }
+    counter.ring->push(buffer);
+    readings.push_back(counter.hires->read(*counter.ring));
+  }
+  return readings;
+}
+
+// Onsets, pauses and bursts: no reading strays beyond three uncertainties, and after the sound
+// comes back the gate starts afresh on it: a reading by the second cycle, whatever the gate.
+TEST(HighResolutionFrequency, ReadsEveryStretchOfSoundFromItsStart) {
+  struct Case {
+    const char* name;
+    bool (*on)(double);
+    double seconds;
+    std::vector<double> starts;  // when the sound begins or comes back
+  };
+  const Case cases[] = {
+      {"a 1 s dropout", [](double t) { return t < 3 || t >= 4; }, 6, {0, 4}},
+      {"bursts of 0.5 s every 0.8 s",
+       [](double t) { return std::fmod(t, 0.8) < 0.5; },
+       4,
+       {0, 0.8, 1.6, 2.4, 3.2}},
+      {"switched on and off every 1.3 s",
+       [](double t) { return std::fmod(t, 2.6) >= 1.3; },
+       6,
+       {1.3, 3.9}},
+  };
+  const double cycle = kCycleFrames / 44100.0;
+  for (const Case& c : cases) {
+    for (const double gate : {1.0, 10.0}) {
+      const auto readings = switchedTone(gate, c.seconds, c.on);
+      for (std::size_t i = 0; i < readings.size(); ++i) {
+        const HighResolutionReading& r = readings[i];
+        if (r.present) {
+          EXPECT_NEAR(r.hertz, 1000.1234, 3 * r.uncertaintyHertz)
+              << c.name << ", gate " << gate << ", cycle " << i;
+        }
+      }
+      for (const double start : c.starts) {
+        // The first cycle that ends 4 blocks (20 ms) after the start, or the one after it.
+        const auto due = static_cast<std::size_t>(std::ceil((start + 0.02) / cycle)) - 1;
+        ASSERT_LT(due + 1, readings.size());
+        EXPECT_TRUE(readings[due].present || readings[due + 1].present)
+            << c.name << ", gate " << gate << ": no reading after the start at " << start << " s";
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,29 @@ TEST_F(DayOfReadings, LongSpanCsvHasOneRowPerStep) {
   }
   EXPECT_NEAR(rows, 1440, 1);
   EXPECT_EQ(highest, 2000);
+}
+
+// A step keeps the widest uncertainty of its readings, at every store; none stated is none.
+TEST(TrendRing, StepsKeepTheWidestUncertainty) {
+  auto ring = std::make_unique<TrendRing>();
+  ring->add({0.0, 1000, 1, 2e-3});
+  ring->add({0.1, 1000, 1, kNaN});
+  ring->add({0.2, 1000, 1, 5e-3});
+  ring->add({1.5, 1000, 1, 1e-3});
+  ring->add({2.5, 1000, 1, 0});
+  EXPECT_EQ(ring->summary(10).hertzUncertainty, 5e-3);
+  for (const double span : {10.0, 7200.0, 86400.0}) {  // single readings, seconds, minutes
+    std::vector<double> widest;
+    ring->forEachStep(span,
+                      [&](const TrendStep& step) { widest.push_back(step.hertzUncertainty); });
+    EXPECT_EQ(*std::max_element(widest.begin(), widest.end()), 5e-3) << span;
+    EXPECT_EQ(widest.back(), span == 86400.0 ? 5e-3 : 0) << span;  // the last reading's own
+  }
+  std::vector<TrendStep> columns(3);  // from -0.5 s, a second each
+  ring->fold(3, columns);
+  EXPECT_EQ(columns[0].hertzUncertainty, 5e-3);
+  EXPECT_EQ(columns[1].hertzUncertainty, 0);
+  EXPECT_EQ(columns[2].hertzUncertainty, 1e-3);
 }
 
 // Readings without a number are left out of every figure; a step without any has none.

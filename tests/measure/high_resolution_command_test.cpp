@@ -66,19 +66,27 @@ TEST(HighResolutionCommand, DigitsGrowAsTheGateFills) {
   EXPECT_EQ(fields(lines[14])[0], "1000.1234");  // 1.4 s; 9 digits need 7.5 s
 }
 
-// A reference tone 50 ppm above its stated 1000 Hz reads as a clock 50 ppm slow; corrected by
-// that error, the tone reads its stated frequency.
+// A reference tone 50 ppm above (below) its stated 1000 Hz reads as a clock 50 ppm slow
+// (fast); corrected by the error as the calibration prints it, the tone reads its stated
+// frequency.
 TEST(HighResolutionCommand, CalibratesTheTimebaseAgainstAReference) {
   TempFolder folder;
-  const std::string tone = soxTone(folder, "1000.05", 1.5);
-  const CommandResult calibration = runMeasure({"--calibrate-timebase", "1000", tone}, folder);
-  ASSERT_EQ(calibration.exitCode, 0) << calibration.err;
-  EXPECT_EQ(calibration.out, "clock error -50.00 ppm\n");
+  struct Case {
+    std::string hertz;
+    std::string printed;
+  };
+  for (const Case& c : {Case{"1000.05", "-50.00"}, Case{"999.95", "+50.00"}}) {
+    const std::string tone = soxTone(folder, c.hertz, 1.5);
+    const CommandResult calibration = runMeasure({"--calibrate-timebase", "1000", tone}, folder);
+    ASSERT_EQ(calibration.exitCode, 0) << calibration.err;
+    EXPECT_EQ(calibration.out, "clock error " + c.printed + " ppm\n");
 
-  const CommandResult corrected =
-      runMeasure({"--hires", "--timebase-ppm", "-50.00", "--no-header", tone}, folder);
-  ASSERT_EQ(corrected.exitCode, 0) << corrected.err;
-  EXPECT_EQ(lastFrequency(corrected), "1000.0000");
+    const std::string ppm = calibration.out.substr(12, calibration.out.size() - 12 - 5);
+    const CommandResult corrected =
+        runMeasure({"--hires", "--timebase-ppm", ppm, "--no-header", tone}, folder);
+    ASSERT_EQ(corrected.exitCode, 0) << corrected.err;
+    EXPECT_EQ(lastFrequency(corrected), "1000.0000") << ppm;
+  }
 }
 
 TEST(HighResolutionCommand, CalibrationRefusesNoToneAndAnUnlikelyError) {
@@ -130,6 +138,36 @@ TEST(HighResolutionCommand, CsvAndJsonCarryTheHighResolutionReading) {
   const auto last = nlohmann::json::parse(json.lines().back());
   EXPECT_NEAR(last.at("frequency_hz").get<double>(), 1000.1234, 2e-4);
   EXPECT_NEAR(last.at("period_s").get<double>(), 1 / 1000.1234, 1e-9);
+}
+
+// With --hires, csv and JSON carry the reading's standard uncertainty as frequency and period;
+// without it the columns stay as they were.
+TEST(HighResolutionCommand, UncertaintyTravelsWithTheReading) {
+  TempFolder folder;
+  const std::string tone = soxTone(folder, "1000.1234", 1.5);
+  const CommandResult csv = runMeasure({"--hires", "--format", "csv", tone}, folder);
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const auto lines = csv.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].ends_with(",frequency_uncertainty_hz,period_uncertainty_s")) << lines[0];
+  const std::string last = lines.back();
+  const std::size_t cut = last.rfind(',', last.rfind(',') - 1);
+  const double hertz = std::stod(last.substr(cut + 1));
+  const double seconds = std::stod(last.substr(last.rfind(',') + 1));
+  // The frequency column is the reading the display shows, not the counter's own 1001.3 Hz.
+  const double shown = std::stod(last.substr(last.find(',') + 1));
+  EXPECT_NEAR(shown, 1000.1234, 1e-4) << last;
+  EXPECT_GT(hertz, 0);
+  EXPECT_LT(hertz, 1e-4);  // a clean 16-bit tone over a full 1 s gate
+  EXPECT_NEAR(seconds, hertz / (1000.1234 * 1000.1234), 1e-3 * seconds);
+
+  const CommandResult json = runMeasure({"--hires", "--format", "json", tone}, folder);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.lines().back().find("\"frequency_uncertainty_hz\":"), std::string::npos);
+  EXPECT_NE(json.lines().back().find("\"period_uncertainty_s\":"), std::string::npos);
+
+  const CommandResult plain = runMeasure({"--format", "csv", tone}, folder);
+  EXPECT_EQ(plain.out.find("uncertainty"), std::string::npos);
 }
 
 }  // namespace

@@ -443,11 +443,15 @@ TEST_F(ScpiSessionTest, HighResolutionReadingsWhileItIsOn) {
     return answer.rfind("9.91E+37", 0) == 0 ? -1.0 : std::stod(answer);
   };
   EXPECT_EQ(measure("MEAS:FREQ?"), 999);
+  EXPECT_EQ(send({"FETC:FREQ:UNC?"}), "9.91E+37\n");  // high resolution is off
   send({"FREQ:RES:HIGH ON", "FREQ:RES:HIGH ON"});
   EXPECT_EQ(hires.changes, 1);  // asked again, the setting stays as it is
   EXPECT_NEAR(measure("MEAS:FREQ?"), 1000.1234, 1e-3);
   EXPECT_NEAR(measure("READ?"), 1000.1234, 1e-3);
   EXPECT_NEAR(measure("MEAS:PER?"), 1 / 1000.1234, 1e-9);
+  const double uncertainty = std::stod(send({"FETCH:FREQUENCY:UNCERTAINTY?"}));
+  EXPECT_GT(uncertainty, 0);
+  EXPECT_LT(uncertainty, 1e-4);
   send({"*RST"});
   EXPECT_FALSE(counter.on());
   EXPECT_TRUE(errors().empty());

@@ -216,6 +216,7 @@ TEST_F(AnalysisWindowsTest, TrendRecordsFromItsOpeningAndExports) {
   cycles(5);
   window.redraw();
   EXPECT_EQ(window.plot().frequencyPoints(), 5);
+  EXPECT_EQ(window.plot().bandPoints(), 0);  // the counter's own readings state no uncertainty
   window.spanBox().setCurrentIndex(window.spanBox().count() - 1);  // 24 h
   EXPECT_EQ(window.spanSeconds(), 24 * 3600);
 

@@ -1,5 +1,6 @@
 #include "ui/charts/trend_plot.h"
 
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QFontDatabase>
@@ -53,7 +54,20 @@ TrendPlot::TrendPlot(QWidget* parent)
     : QWidget(parent),
       frequency_(makeChart(QStringLiteral("Frequency (Hz)"), kFrequencyColour)),
       level_(makeChart(QStringLiteral("Level (V pk-pk)"), kLevelColour)),
+      bandLow_(new QLineSeries),
+      bandHigh_(new QLineSeries),
+      band_(new QAreaSeries(bandHigh_, bandLow_)),
       figures_(new QLabel) {
+  bandLow_->setParent(band_);
+  bandHigh_->setParent(band_);
+  QColor light = QColor::fromRgba(kFrequencyColour);
+  light.setAlpha(60);
+  band_->setBrush(light);
+  band_->setPen(Qt::NoPen);
+  band_->setObjectName(QStringLiteral("TrendUncertaintyBand"));
+  frequency_.chart->addSeries(band_);
+  band_->attachAxis(frequency_.time);
+  band_->attachAxis(frequency_.value);
   figures_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   figures_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   figures_->setMinimumWidth(
@@ -121,6 +135,16 @@ void TrendPlot::draw(const TrendRing& ring, double spanSeconds) {
   };
   plot(
       frequency_, [](const TrendStep& s) -> const TrendSummary& { return s.hertz; }, total.hertz);
+  bandLowPoints_.clear();
+  bandHighPoints_.clear();
+  for (const TrendStep& column : folded_) {
+    if (column.hertz.count == 0 || !(column.hertzUncertainty > 0)) continue;
+    const double t = (column.startSeconds + column.stepSeconds / 2 - last) / unit.seconds;
+    bandLowPoints_.append({t, column.hertz.min - column.hertzUncertainty});
+    bandHighPoints_.append({t, column.hertz.max + column.hertzUncertainty});
+  }
+  bandLow_->replace(bandLowPoints_);
+  bandHigh_->replace(bandHighPoints_);
   plot(
       level_, [](const TrendStep& s) -> const TrendSummary& { return s.volts; }, total.volts);
   figures_->setText(summaryText("Frequency", "Hz", total.hertz, 4) + QStringLiteral("\n") +
@@ -134,4 +158,8 @@ void TrendPlot::setLevelType(const QString& type) {
 
 qsizetype TrendPlot::frequencyPoints() const {
   return frequency_.high->count();
+}
+
+qsizetype TrendPlot::bandPoints() const {
+  return bandHigh_->count();
 }

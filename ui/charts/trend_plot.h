@@ -7,6 +7,7 @@
 
 #include "datalog/trend_ring.h"
 
+class QAreaSeries;
 class QChart;
 class QChartView;
 class QLabel;
@@ -16,6 +17,8 @@ class QValueAxis;
 // The trend plot: frequency (upper chart) and level (lower chart) against time over the last
 // span, each as the lowest and highest reading of every pixel column (one line where a column
 // holds a single reading), and min, max, mean and standard deviation of the span beside them.
+// Behind the frequency, a light band reaches one standard uncertainty beyond the readings where
+// they state one (high-resolution readings).
 class TrendPlot : public QWidget {
  public:
   static constexpr QRgb kFrequencyColour = 0xff0050c8;
@@ -28,6 +31,8 @@ class TrendPlot : public QWidget {
   void setLevelType(const QString& type);
   // Columns of the last drawing that held a frequency reading.
   qsizetype frequencyPoints() const;
+  // Columns of the last drawing with an uncertainty band.
+  qsizetype bandPoints() const;
 
  private:
   struct Chart {
@@ -43,10 +48,15 @@ class TrendPlot : public QWidget {
 
   Chart frequency_;
   Chart level_;
+  QLineSeries* bandLow_;
+  QLineSeries* bandHigh_;
+  QAreaSeries* band_;
   QLabel* figures_;
   std::vector<TrendStep> folded_;
   QList<QPointF> low_;
   QList<QPointF> high_;
+  QList<QPointF> bandLowPoints_;
+  QList<QPointF> bandHighPoints_;
 };
 
 // A span's time unit for the axis: seconds up to 10 min, minutes up to 3 h, hours beyond.
