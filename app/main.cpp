@@ -13,6 +13,7 @@
 #include "audio/high_resolution_panel.h"
 #include "audio/measurement_cycle.h"
 #include "audio/qt/qt_audio_input.h"
+#include "audio/qt/qt_audio_shutdown.h"
 #include "core/instrument_state.h"
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
@@ -39,6 +40,8 @@ std::string settingsFilePath() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Goes after every object below, the sound input among them, and before the application.
+  const QtAudioShutdown audioShutdown;
   QApplication::setApplicationName(QStringLiteral("tavik-counter"));
   QString remoteError;
   const auto remoteAddress = remoteAddressArgument(QApplication::arguments(), remoteError);

@@ -19,6 +19,7 @@
 #include "app/measure/measure_pictures.h"
 #include "app/measure/remote_serving.h"
 #include "audio/qt/qt_audio_input.h"
+#include "audio/qt/qt_audio_shutdown.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ int measure(int argc, char** argv, const MeasureOptions& options) {
     qtHandler = qInstallMessageHandler(withoutSoundServerReports);
   }
   const auto app = makeApplication(argc, argv, options);
+  // Goes after the sound input below and before the application.
+  const QtAudioShutdown audioShutdown;
   if (options.action == MeasureOptions::Action::MeasureFile) {
     return finishWithPictures(measureSoundFile(options, stdout, stderr, cycles), options, cycles);
   }
