@@ -59,6 +59,7 @@ void CaptureEngine::restartCapture(WindowServices& panel) {
   if (inputCalls_ > 0) return note(Request::Restart);
   if (restartWaiting_) {
     restartFolded_ = true;
+    ++starts_;  // capture will start afresh: a pass running meanwhile drops its buffer
     return;
   }
   stopCapture();

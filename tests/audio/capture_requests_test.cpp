@@ -106,24 +106,29 @@ TEST_F(CaptureRequests, ARequestFromInsideTheInputsOwnCallIsCarriedOutAfterIt) {
   }
 }
 
-// A second client starts capture and presses another mode key while the first one's restart
-// waits at its yield: the capture started meanwhile ran at the first key's rate, so the waiting
-// restart opens the device again, once, at the rate of the key pressed last.
+// A second client starts capture while the first one's mode key waits at its restart's yield,
+// and presses another mode key while that capture's first buffer is being measured: the second
+// restart is folded into the first, the buffer (recorded at the first key's rate) is dropped,
+// and the waiting restart opens the device again, once, at the rate of the key pressed last.
 TEST_F(CaptureRequests, ARestartAskedDuringARestartIsFoldedIntoIt) {
   engine.startCapture();
-  int restartsYields = 0;
+  int yieldsWhenFolded = 0;
   panel.atYield[1] = [&] {
     engine.startCapture();
-    modeKey(0);
-    restartsYields = panel.yieldCount;
+    panel.atYield[2] = [&] {
+      modeKey(0);
+      yieldsWhenFolded = panel.yieldCount;
+    };
+    input.deliver();
   };
 
   modeKey(1);
 
-  EXPECT_EQ(restartsYields, 1) << "the folded restart returned at once";
+  EXPECT_EQ(yieldsWhenFolded, 2) << "the folded restart returned at once";
   EXPECT_EQ(input.calls,
             (std::vector<std::string>{"open 0 44100", "add", "reset", "close", "open 0 11025",
-                                      "add", "reset", "close", "open 0 44100", "add"}));
+                                      "add", "add", "reset", "close", "open 0 44100", "add"}));
+  EXPECT_TRUE(cycleRate.empty()) << "measured a buffer recorded at " << cycleRate[0];
   EXPECT_EQ(input.deliverUpTo(2), 2);
   EXPECT_EQ(cycleRate, (std::vector<uint32_t>{44100, 44100}));
 }
