@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/end_signals.h"
 #include "audio/capture_engine.h"
 #include "audio/device_list.h"
 #include "audio/high_resolution_counter.h"
@@ -101,6 +102,12 @@ int main(int argc, char** argv) {
 
   panel.show();
   panel.activateWindow();
+  // SIGINT and SIGTERM close the panel as the window manager's close does, and the program
+  // ends whatever window is still open.
+  endOnSignals(panel, [&panel, &services] {
+    panel.close();
+    services.endProgram();
+  });
   // --remote serves on the address given for this run; otherwise the menu's saved choice.
   const bool serving = remoteAddress ? panelRemote.start(*remoteAddress, remoteError)
                                      : panelRemote.startFromSettings(remoteError);
