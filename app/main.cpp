@@ -39,7 +39,9 @@ std::string settingsFilePath() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The instrument from start to end; every object of it, the application last, is gone when it
+// returns.
+int runPanel(int argc, char** argv) {
   QApplication app(argc, argv);
   // Goes after every object below, the sound input among them, and before the application.
   const QtAudioShutdown audioShutdown;
@@ -114,4 +116,8 @@ int main(int argc, char** argv) {
   if (!serving)
     services.messageBox(remoteError.toStdString(), MessageIcon::Warning, "Remote control");
   return QApplication::exec();
+}
+
+int main(int argc, char** argv) {
+  endProcessAfterSoundWork(runPanel(argc, argv));
 }

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     case MeasureOptions::Action::MeasureDevice:
     case MeasureOptions::Action::Serve:
     case MeasureOptions::Action::MeasureFile:
-      return measure(argc, argv, options);
+      endProcessAfterSoundWork(measure(argc, argv, options));
   }
   return kExitUsage;
 }

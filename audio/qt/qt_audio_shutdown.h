@@ -4,7 +4,7 @@
 // right after the application object, it goes after every audio object declared later: its
 // destructor then lets Qt Multimedia finish what those objects left (audio sources waiting to
 // be destroyed from the event loop, notifications still queued), while the application object
-// still exists and before any of Qt's static objects go.
+// still exists.
 class QtAudioShutdown {
  public:
   QtAudioShutdown() = default;
@@ -12,3 +12,10 @@ class QtAudioShutdown {
   QtAudioShutdown(const QtAudioShutdown&) = delete;
   QtAudioShutdown& operator=(const QtAudioShutdown&) = delete;
 };
+
+// Ends the process with `status` once main's own objects, the application among them, are gone:
+// output flushed, leaks looked for under AddressSanitizer, and Qt's static objects left to the
+// system. Qt Multimedia's PulseAudio main loop runs on in its own thread to the very end, and
+// destroying Qt Multimedia's static objects at exit races with it: libpulse sends on a
+// connection that is being torn down and aborts, or crashes, in about one run in seventy.
+[[noreturn]] void endProcessAfterSoundWork(int status);
