@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/end_signals.h"
 #include "audio/capture_engine.h"
 #include "audio/device_list.h"
 #include "audio/high_resolution_counter.h"
 #include "audio/high_resolution_panel.h"
 #include "audio/measurement_cycle.h"
 #include "audio/qt/qt_audio_input.h"
+#include "audio/qt/qt_audio_shutdown.h"
 #include "core/instrument_state.h"
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
@@ -49,13 +51,12 @@ constexpr int kExitUsage = 2;
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // --help and --version answer before Qt starts, so they need no display.
-  if (const auto answer = panelOptionAnswer(argumentsOf(argc, argv), TAVIK_VERSION)) {
-    std::fputs(answer->c_str(), stdout);
-    return kExitEnded;
-  }
+// The instrument from start to end; every object of it, the application last, is gone when it
+// returns.
+int runPanel(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Goes after every object below, the sound input among them, and before the application.
+  const QtAudioShutdown audioShutdown;
   QApplication::setApplicationName(QStringLiteral("tavik-counter"));
   // Qt has taken its own options out of argv by now.
   if (const auto unknown = unknownPanelArgument(argumentsOf(argc, argv))) {
@@ -123,10 +124,25 @@ int main(int argc, char** argv) {
 
   panel.show();
   panel.activateWindow();
+  // SIGINT and SIGTERM close the panel as the window manager's close does, and the program
+  // ends whatever window is still open.
+  endOnSignals(panel, [&panel, &services] {
+    panel.close();
+    services.endProgram();
+  });
   // --remote serves on the address given for this run; otherwise the menu's saved choice.
   const bool serving = remoteAddress ? panelRemote.start(*remoteAddress, remoteError)
                                      : panelRemote.startFromSettings(remoteError);
   if (!serving)
     services.messageBox(remoteError.toStdString(), MessageIcon::Warning, "Remote control");
   return QApplication::exec();
+}
+
+int main(int argc, char** argv) {
+  // --help and --version answer before Qt starts, so they need no display.
+  if (const auto answer = panelOptionAnswer(argumentsOf(argc, argv), TAVIK_VERSION)) {
+    std::fputs(answer->c_str(), stdout);
+    return kExitEnded;
+  }
+  endProcessAfterSoundWork(runPanel(argc, argv));
 }

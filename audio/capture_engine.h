@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "audio/audio_input.h"
@@ -19,6 +21,16 @@ using MeasurementCycleFunction = std::function<bool(InstrumentState&, AudioFFT&,
 // buffer. When the device reports it full, the engine takes it back, yields, runs the
 // measurement cycle, yields again and, while capture still runs, hands the buffer over again.
 // A second cycle never starts inside a yield of a running one.
+//
+// The engine is the one owner of the sound input: every start, stop and restart, whoever asks
+// (a key, a remote command, a timer, the input's own notifications), goes through it, and
+// nothing else calls the input. Two rules make a request safe at any moment:
+//  - No call into the input starts while one is under way. The input may handle pending events
+//    while it opens or closes (the sound server's source does, as it is destroyed), and a
+//    request made meanwhile, or a notification the input gives from inside the call, is noted
+//    and carried out as soon as the call has returned; of several requests the last counts.
+//  - A restart asked for while another waits at its yield point is folded into that one, which
+//    then starts capture afresh in the mode set last.
 class CaptureEngine : public CaptureControl, private AudioInputListener {
  public:
   CaptureEngine(AudioInput& input, InstrumentState& state, AudioFFT& fft, WindowServices& panel,
@@ -29,12 +41,25 @@ class CaptureEngine : public CaptureControl, private AudioInputListener {
 
   void startCapture() override;
   void stopCapture() override;
+  void restartCapture(WindowServices& panel) override;
   bool capturing() const override { return state_.WaveInHandle != 0; }
 
  private:
+  // A request noted while a call into the input was under way.
+  enum class Request { None, Start, Stop, Restart };
+  // Marks a call into the input as under way for as long as it lives.
+  class InputCall;
+
   void bufferFilled() override;
   void inputFailed(std::string_view reason) override;
+  void note(Request request);
+  // Carries out what was noted during calls into the input, once none is under way.
+  void carryOutNoted();
+  void open();
+  void close();
   void handOver();
+  void takeBufferBack();
+  void fail(std::string_view reason);
   // One pass after a filled buffer: yield, cycle, yield. False when the program ended.
   bool runPass();
 
@@ -50,4 +75,13 @@ class CaptureEngine : public CaptureControl, private AudioInputListener {
   // Starts of capture tried so far: a pass measures its buffer only if no start was tried since
   // the buffer was recorded.
   uint64_t starts_ = 0;
+  // Calls into the input under way (more than one only if the input was entered again).
+  int inputCalls_ = 0;
+  Request noted_ = Request::None;
+  bool filledNoted_ = false;
+  std::optional<std::string> failureNoted_;
+  // A restart waits at its yield point; another restart asked meanwhile is folded into it.
+  bool restartWaiting_ = false;
+  bool restartFolded_ = false;
+  bool carryingOut_ = false;
 };

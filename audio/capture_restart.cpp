@@ -1,7 +1,5 @@
 #include "audio/capture_restart.h"
 
 void restartCapture(CaptureControl& capture, WindowServices& panel) {
-  capture.stopCapture();
-  if (!panel.yield()) return;
-  capture.startCapture();
+  capture.restartCapture(panel);
 }

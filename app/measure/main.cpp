@@ -21,6 +21,7 @@
 #include "app/measure/measure_pictures.h"
 #include "app/measure/remote_serving.h"
 #include "audio/qt/qt_audio_input.h"
+#include "audio/qt/qt_audio_shutdown.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ int measure(int argc, char** argv, const MeasureOptions& options) {
   hideSoundServerReports = options.action != MeasureOptions::Action::MeasureFile;
   qtHandler = qInstallMessageHandler(withoutStartupNoise);
   const auto app = makeApplication(argc, argv, options);
+  // Goes after the sound input below and before the application.
+  const QtAudioShutdown audioShutdown;
   if (options.action == MeasureOptions::Action::MeasureFile) {
     return finishWithPictures(measureSoundFile(options, stdout, stderr, cycles), options, cycles);
   }
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
         printProblem(stderr, problem);
         return kExitUnreadable;
       }
-      return measure(argc, argv, options);
+      endProcessAfterSoundWork(measure(argc, argv, options));
   }
   return kExitUsage;
 }

@@ -1,15 +1,12 @@
 #include "app/measure/remote_serving.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
-#include <QSocketNotifier>
+#include <QObject>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/end_signals.h"
 #include "app/measure/capture_timeline.h"
 #include "app/measure/cycle_analysis.h"
 #include "app/measure/measuring_instrument.h"
@@ -23,23 +20,6 @@
 #include "remote/qt/scpi_server.h"
 
 namespace {
-
-// SIGINT and SIGTERM reach the event loop through a pipe: the handler only writes a byte.
-int signalPipe[2] = {-1, -1};
-
-extern "C" void onEndSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-bool catchEndSignals() {
-  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = onEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
 
 // The high-resolution frequency as --hires and --gate set it, changed by the remote commands.
 class CommandHighResolution : public HighResolutionSetting {
@@ -71,7 +51,11 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
                 "no input device " + std::to_string(options.device) + " (there are " +
                     std::to_string(count) + "; see --list-devices)");
   }
-  if (!catchEndSignals()) return fail(err, kExitUnreadable, "the end signals cannot be caught");
+  // SIGINT and SIGTERM end the event loop, and the server then ends as below.
+  QObject ending;
+  if (!endOnSignals(ending, [] { QCoreApplication::quit(); })) {
+    return fail(err, kExitUnreadable, "the end signals cannot be caught");
+  }
 
   // --thd's columns come with every reading, as with --device alone.
   std::optional<CycleAnalysis> analysis;
@@ -109,9 +93,6 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   if (!server->listen(*address, listenError)) {
     return fail(err, kExitUsage, listenError.toStdString());
   }
-  QSocketNotifier endSignal(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&endSignal, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-
   // Every frame reaches the high-resolution counter, as on the panel.
   input.setFrameListener(&timeline);
   pressPanelKey(PanelKey::Start, state, instrument->panel(), &engine);

@@ -3,11 +3,14 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIODevice>
 #include <QList>
 #include <QMetaObject>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -43,20 +46,22 @@ QString reasonOf(QAudio::Error error) {
 
 }  // namespace
 
-// The QIODevice that the audio source writes recorded frames into (push mode).
+// The QIODevice that the audio source writes recorded frames into (push mode). Once cut loose
+// from its input, it takes whatever still comes and passes nothing on.
 class QtAudioInput::FrameSink : public QIODevice {
  public:
-  FrameSink(QtAudioInput& owner) : owner_(owner) {}
+  FrameSink(QtAudioInput& owner, QObject* parent) : QIODevice(parent), owner_(&owner) {}
+  void cutLoose() { owner_ = nullptr; }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 length) override {
-    owner_.takeFrames(data, length);
+    if (owner_ != nullptr) owner_->takeFrames(data, length);
     return length;  // whatever the buffer cannot take is lost, as with one buffer
   }
 
  private:
-  QtAudioInput& owner_;
+  QtAudioInput* owner_;
 };
 
 QtAudioInput::QtAudioInput(QObject* parent) : QObject(parent) {
@@ -66,7 +71,13 @@ QtAudioInput::QtAudioInput(QObject* parent) : QObject(parent) {
 }
 
 QtAudioInput::~QtAudioInput() {
+  // Nothing is told any more, and a notification still queued finds a new generation.
+  listener_ = nullptr;
+  ++generation_;
+  stopTap();
+  frameListener_ = nullptr;
   releaseSource();
+  destroyRetiredSources();
 }
 
 int QtAudioInput::deviceCount() {
@@ -111,9 +122,9 @@ bool QtAudioInput::open(int index, const WaveFormatRecord& format) {
   }
   if (!supported) return false;
 
-  source_ = new QAudioSource(device, wanted, this);
+  source_ = new QAudioSource(device, wanted);
   connect(source_, &QAudioSource::stateChanged, this, &QtAudioInput::onSourceStateChanged);
-  sink_ = new FrameSink(*this);
+  sink_ = new FrameSink(*this, source_);
   sink_->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   source_->start(sink_);
   if (source_->error() != QAudio::NoError) {
@@ -163,15 +174,28 @@ void QtAudioInput::releaseSource() {
   stopTap();
   watchdog_.stop();
   header_ = nullptr;
-  if (source_ != nullptr) {
-    source_->disconnect(this);
-    source_->stop();
-    delete source_;
-    source_ = nullptr;
-  }
-  delete sink_;
-  sink_ = nullptr;
   deviceId_.clear();
+  QAudioSource* source = std::exchange(source_, nullptr);
+  FrameSink* sink = std::exchange(sink_, nullptr);
+  if (source == nullptr) return;
+  source->disconnect(this);
+  sink->cutLoose();
+  source->stop();
+  std::erase_if(retired_, [](const QPointer<QAudioSource>& s) { return s.isNull(); });
+  retired_.emplace_back(source);
+  source->deleteLater();
+}
+
+// When this input goes, the sources the event loop has not destroyed yet (a source that it
+// already destroyed is skipped). Each one's deferred deletion is withdrawn first: the events
+// it handles while it is destroyed would otherwise include that deletion of itself.
+void QtAudioInput::destroyRetiredSources() {
+  std::vector<QPointer<QAudioSource>> retired = std::exchange(retired_, {});
+  for (const QPointer<QAudioSource>& source : retired) {
+    if (source.isNull()) continue;
+    QCoreApplication::removePostedEvents(source.data(), QEvent::DeferredDelete);
+    delete source.data();
+  }
 }
 
 void QtAudioInput::stopTap() {

@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QMediaDevices>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "audio/audio_input.h"
 #include "audio/device_samples.h"
@@ -25,6 +27,13 @@ class QIODevice;
 // format it offers (float, 32-bit, else 16-bit): the frame listener hears every frame at that
 // resolution, the buffer gets each sample as the nearest 16-bit step. A watchdog reports a device
 // that stops delivering sound, and a device that leaves the system's list is reported as removed.
+//
+// The sound server's audio source handles pending events while it is destroyed, so a key, a
+// remote command or a queued notification may run in the middle of its destruction. A source
+// that is done with is therefore first cut loose (stopped, its signals and its sink's frames
+// going nowhere, this input holding it no longer) and destroyed later from the event loop,
+// where no call into this input or into the source is on the stack. The input's own
+// destruction destroys the sources still waiting.
 class QtAudioInput : public QObject, public AudioInput {
  public:
   // Time allowed past a buffer's own duration before the watchdog reports the device stopped.
@@ -58,6 +67,7 @@ class QtAudioInput : public QObject, public AudioInput {
   bool openDevicePresent() const;
   void onWatchdog();
   void releaseSource();
+  void destroyRetiredSources();
 
   QMediaDevices devices_;
   AudioInputListener* listener_ = nullptr;
@@ -73,7 +83,9 @@ class QtAudioInput : public QObject, public AudioInput {
   std::array<float, 2048> tapSamples_{};
   std::array<int16_t, 2048> bufferSamples_{};
   QAudioSource* source_ = nullptr;
-  FrameSink* sink_ = nullptr;
+  FrameSink* sink_ = nullptr;  // a child of source_, destroyed after it
+  // Sources cut loose and waiting to be destroyed from the event loop.
+  std::vector<QPointer<QAudioSource>> retired_;
   QByteArray deviceId_;
   uint32_t samplesPerSec_ = 0;
   // The handed-over buffer; nullptr while the device holds none.

@@ -109,6 +109,48 @@ TEST_F(SoundServerCapture, TheLfKeyReopensAtTheLowRateAndNarrowsTheBins) {
   EXPECT_TRUE(panel.messages.empty());
 }
 
+// Two callers at once, as two remote clients: one presses mode keys, the other stops and starts
+// capture, each as often as the event loop turns. The sound server's source handles pending
+// events while it is destroyed, so the other caller comes in just then. Capture comes through
+// whole, and measures the tone once the callers are done.
+TEST_F(SoundServerCapture, ModeKeysAndStopStartFromTwoCallersLeaveCaptureWhole) {
+  engine.startCapture();
+  ASSERT_TRUE(runEventLoopUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));
+  int modeKeys = 0;
+  int stopsAndStarts = 0;
+  QTimer modeCaller;
+  QObject::connect(&modeCaller, &QTimer::timeout, [&] {
+    (++modeKeys % 2 != 0 ? pressLfKey : pressFftKey)(*state, panel);
+    restartCapture(engine, panel);
+  });
+  QTimer captureCaller;
+  QObject::connect(&captureCaller, &QTimer::timeout, [&] {
+    if (++stopsAndStarts % 2 != 0) {
+      engine.stopCapture();
+    } else {
+      engine.startCapture();
+    }
+  });
+  modeCaller.start(0);
+  captureCaller.start(0);
+  runEventLoopUntil([] { return false; }, 3000);
+  modeCaller.stop();
+  captureCaller.stop();
+  EXPECT_GT(modeKeys, 20);
+  EXPECT_GT(stopsAndStarts, 20);
+
+  pressFftKey(*state, panel);
+  restartCapture(engine, panel);
+  ASSERT_TRUE(engine.capturing());
+  const std::set<std::string> bins = {"1001.3", "998.6"};
+  panel.texts[PanelElement::Label36] = "";
+  EXPECT_TRUE(
+      runEventLoopUntil([&] { return bins.count(panel.shown(PanelElement::Label36)) == 1; }, 3000))
+      << "frequency display: " << panel.shown(PanelElement::Label36);
+  for (const auto& message : panel.messages) ADD_FAILURE() << message.text;
+  engine.stopCapture();
+}
+
 TEST_F(SoundServerCapture, ASilencedDeviceStopsCaptureWithAMessage) {
   engine.startCapture();
   ASSERT_TRUE(runEventLoopUntil([&] { return !panel.shown(PanelElement::Label36).empty(); }, 2000));

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "measure/measure_command.h"
 #include "support/sound_server.h"
@@ -57,6 +59,24 @@ TEST_F(LiveInput, MissingDeviceIsOneLineAndAFailingExit) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "qx7150-measure: no input device 5 (there are 1; see --list-devices)\n");
+}
+
+// The sound server stops the virtual microphone in mid-run: the command ends on its own, with
+// the readings it took, one line on why and status 1, and no signal.
+TEST_F(LiveInput, AnInputLostInMidRunEndsWithOneLineAndAFailingExit) {
+  TempFolder folder;
+  std::thread silencer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(std::system("pactl suspend-source tavik_mic 1"), 0);
+  });
+  const CommandResult r = runProgram(
+      "/usr/bin/timeout", {"30", QX7150_MEASURE, "--device", "0", "--no-header"}, folder);
+  silencer.join();
+  ASSERT_EQ(std::system("pactl suspend-source tavik_mic 0"), 0);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err,
+            "qx7150-measure: the input stopped: Wave input device stopped delivering sound.\n");
+  EXPECT_GE(r.lines().size(), 5u) << r.out;
 }
 
 }  // namespace

@@ -103,6 +103,23 @@ TEST_F(RemoteControl, ALabScriptDrivesTheInstrumentThroughPyVisa) {
   EXPECT_EQ(serving.end(SIGTERM), 0) << serving.err();
 }
 
+// Two clients at once: one pressing mode keys while the other stops and starts capture, then two
+// resetting and measuring. Each mode key and each stop destroys the audio source while the
+// other client's commands wait in the event loop; the server stays up and every answer is
+// whole.
+TEST_F(RemoteControl, TwoClientsRacingEachOtherGetWholeAnswersAndTheServerStaysUp) {
+  TempFolder folder;
+  ServingCommand serving(folder);
+  const int port = serving.port();
+  ASSERT_GT(port, 0) << serving.err();
+  const CommandResult clients = runProgram(
+      "/usr/bin/python3",
+      {std::string(TAVIK_SOURCE_DIR) + "/tests/remote/race_clients.py", std::to_string(port), "4"},
+      folder);
+  EXPECT_EQ(clients.exitCode, 0) << clients.out << clients.err;
+  EXPECT_EQ(serving.end(SIGTERM), 0) << serving.err();
+}
+
 TEST_F(RemoteControl, InterruptEndsTheServerCleanly) {
   TempFolder folder;
   ServingCommand serving(folder);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_input.h"
@@ -14,8 +16,19 @@
 // deliver() (the buffer fills and the listener hears "filled", as the event loop would tell it
 // while idle) and fail(). Every call is recorded in `calls`, e.g. "open 1 11025", "add",
 // "reset", "close".
+//
+// A real input may handle pending events while it opens or closes (a key, a remote command or a
+// notification then runs in the middle of the call): duringOpen, duringReset and duringClose
+// play that part once each, inside the call. A call that begins while another is under way is
+// counted in `reentered`.
 class FakeAudioInput : public AudioInput {
  public:
+  std::function<void()> duringOpen;
+  std::function<void()> duringReset;
+  std::function<void()> duringClose;
+  int reentered = 0;
+  bool inCall() const { return calling_ > 0; }
+
   std::vector<std::optional<std::string>> devices = {std::string("Fake input")};
   bool refuseOpen = false;
   std::vector<std::string> calls;
@@ -73,6 +86,7 @@ class FakeAudioInput : public AudioInput {
   void setListener(AudioInputListener* listener) override { listener_ = listener; }
   void setFrameListener(AudioFrameListener* listener) override { frameListener_ = listener; }
   bool open(int index, const WaveFormatRecord& format) override {
+    Call call(*this, duringOpen);
     calls.push_back("open " + std::to_string(index) + " " + std::to_string(format.samplesPerSec));
     if (refuseOpen || index < 0 || index >= deviceCount()) return false;
     open_ = true;
@@ -81,21 +95,37 @@ class FakeAudioInput : public AudioInput {
     return true;
   }
   void addBuffer(WaveHeaderRecord& header) override {
+    Call call(*this, nothing_);
     calls.push_back("add");
     header_ = &header;
   }
   void reset() override {
+    Call call(*this, duringReset);
     calls.push_back("reset");
     header_ = nullptr;
     if (frameListener_ != nullptr) frameListener_->deliveryStopped();
   }
   void close() override {
+    Call call(*this, duringClose);
     calls.push_back("close");
     header_ = nullptr;
     open_ = false;
   }
 
  private:
+  // One call into the input: counts a re-entry, and runs the hook given (once) before the call
+  // has done its work.
+  struct Call {
+    Call(FakeAudioInput& input, std::function<void()>& hook) : input_(input) {
+      if (input_.calling_++ > 0) ++input_.reentered;
+      if (const auto run = std::exchange(hook, {})) run();
+    }
+    ~Call() { --input_.calling_; }
+    FakeAudioInput& input_;
+  };
+
+  std::function<void()> nothing_;
+  int calling_ = 0;
   AudioInputListener* listener_ = nullptr;
   AudioFrameListener* frameListener_ = nullptr;  // hears every delivered buffer's frames
   uint64_t frameIndex_ = 0;
