@@ -19,9 +19,15 @@ class RemoteDistortion {
   // buffer must still be that cycle's.
   const DistortionFigures& figures(const InstrumentState& state, uint64_t cycle);
 
+  // The last harmonic THD takes in and the analyses averaged, as a client set them; a change
+  // starts the average again.
+  const DistortionSettings& settings() const { return settings_; }
+  void setSettings(const DistortionSettings& settings);
+
  private:
   std::unique_ptr<DistortionAnalyzer> analyzer_;
-  std::array<int16_t, DistortionAnalyzer::kPoints> samples_{};
+  std::array<float, DistortionAnalyzer::kShortestPoints> samples_{};
+  DistortionSettings settings_;
   DistortionFigures figures_{};
   uint64_t analysedCycle_ = 0;
   bool analysed_ = false;

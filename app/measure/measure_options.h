@@ -44,9 +44,11 @@ struct MeasureOptions {
   OutputFormat format = OutputFormat::Text;
   std::string serveAddress;  // Serve: [ADDRESS:]PORT of the remote control, with --device
 
-  bool thd = false;          // the distortion readings as extra columns
-  std::string plotPath;      // frequency and level against time, as PNG or SVG
-  std::string spectrumPath;  // the average spectrum with its distortion readings
+  bool thd = false;           // the distortion readings as extra columns
+  std::string plotPath;       // frequency and level against time, as PNG or SVG
+  std::string spectrumPath;   // the average spectrum with its distortion readings
+  int32_t averages = 1;       // the distortion readings' power averaged over N analyses
+  int32_t lastHarmonic = 10;  // THD over harmonics 2..N
 
   // The high-resolution frequency in the frequency column, over a gate of this many seconds.
   bool hires = false;

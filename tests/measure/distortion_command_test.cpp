@@ -28,16 +28,20 @@ TEST(DistortionCommand, ThdColumnsReadTheHarmonicAndParseBack) {
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0],
             "Frequency, Level, Time, Fundamental Hz, Fundamental V, THD %, THD dB, THD+N %, "
-            "THD+N dB, SINAD dB");
+            "THD+N dB, SINAD dB, THD < dB, THD+N(A) dB, SINAD(A) dB");
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto f = fields(lines[i]);
-    ASSERT_EQ(f.size(), 10u) << lines[i];
+    ASSERT_EQ(f.size(), 13u) << lines[i];
     EXPECT_NEAR(std::stod(f[3]), 1000, 0.05) << lines[i];
     EXPECT_NEAR(std::stod(f[4]), 0.2411, 0.0002) << lines[i];  // the voltmeter's RMS of it
     EXPECT_NEAR(std::stod(f[5]), 1.0, 0.02) << lines[i];
     EXPECT_NEAR(std::stod(f[6]), -40, 0.2) << lines[i];
     EXPECT_NEAR(std::stod(f[8]), -40, 0.2) << lines[i];
     EXPECT_NEAR(std::stod(f[9]), 40, 0.2) << lines[i];
+    EXPECT_EQ(f[10], "----") << lines[i];  // THD is a number, no bound
+    // A-weighted: the 2nd harmonic at 2 kHz lies where the curve gives +1.2 dB.
+    EXPECT_NEAR(std::stod(f[11]), -38.8, 0.2) << lines[i];
+    EXPECT_NEAR(std::stod(f[12]), 38.8, 0.2) << lines[i];
   }
 }
 
@@ -49,7 +53,7 @@ TEST(DistortionCommand, SilenceHasNoDistortionReading) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const auto& line : r.lines()) {
     const auto f = fields(line);
-    ASSERT_EQ(f.size(), 10u) << line;
+    ASSERT_EQ(f.size(), 13u) << line;
     for (std::size_t i = 3; i < f.size(); ++i) EXPECT_EQ(f[i], "----") << line;
   }
 }

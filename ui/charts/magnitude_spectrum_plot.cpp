@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@ namespace {
 // The level axis spans 160 dB below a top that follows the strongest bin in steps of 10 dB.
 constexpr double kAxisSpanDb = 160;
 constexpr double kFloorMarginDb = 20;
+// The harmonics marked on the plot: 2..10.
+constexpr int kMarkedHarmonics = 10;
 
 double strongestLevel(std::span<const double> level) {
   double peak = 0;
@@ -61,6 +64,15 @@ MagnitudeSpectrumPlot::MagnitudeSpectrumPlot(QWidget* parent)
        {static_cast<QAbstractSeries*>(curve_), static_cast<QAbstractSeries*>(hold_),
         static_cast<QAbstractSeries*>(peak_)}) {
     chart_->addSeries(s);
+  }
+  for (QScatterSeries*& marker : harmonics_) {
+    marker = new QScatterSeries;
+    marker->setMarkerSize(7);
+    marker->setColor(QColor(0, 140, 60));
+    marker->setPointLabelsVisible(true);
+    marker->setPointLabelsClipping(false);
+    chart_->addSeries(marker);
+    for (QLegendMarker* legend : chart_->legend()->markers(marker)) legend->setVisible(false);
   }
   frequencyAxis_->setBase(10);
   frequencyAxis_->setLabelFormat(QStringLiteral("%g"));
@@ -123,14 +135,44 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
     hold_->replace(points_);
   }
 
+  markHarmonics(frame);
   peak_->clear();
+  if (frame.spectrum.toneLevel.size() < 2) {
+    readings_->setText(QString::fromStdString(distortionSummaryText(frame.figures)));
+    return;
+  }
   const std::size_t bin = strongestBin(frame.spectrum.toneLevel);
   if (const auto db = levelDb(frame.spectrum.toneLevel[bin], frame.scale)) {
     peak_->append(static_cast<double>(bin) * frame.spectrum.binHz, *db);
     peak_->setPointLabelsFormat(
         QStringLiteral("%1  %2 %3").arg(frame.counterReading).arg(*db, 0, 'f', 1).arg(unit_));
   }
-  readings_->setText(QString::fromStdString(distortionSummaryText(frame.figures)));
+  readings_->setText(
+      QString::fromStdString(distortionSummaryText(frame.figures, frame.reading.lastHarmonic)));
+}
+
+void MagnitudeSpectrumPlot::markHarmonics(const SpectrumFrame& frame) {
+  for (QScatterSeries* marker : harmonics_) marker->clear();
+  markerTexts_.clear();
+  const DistortionReading& r = frame.reading;
+  if (!r.valid) return;
+  const double fundamental = r.fundamentalRms * r.fundamentalRms;
+  for (int i = 0; i < r.harmonicCount; ++i) {
+    const HarmonicLine& line = r.harmonics[static_cast<std::size_t>(i)];
+    if (line.order > kMarkedHarmonics) break;
+    const auto ratio = line.ratio ? line.ratio : line.upperBound;
+    const auto dbc = ratioDb(ratio);
+    const auto db = ratio ? levelDb(fundamental * *ratio * *ratio, frame.scale) : std::nullopt;
+    if (!dbc || !db) continue;
+    const QString text = QStringLiteral("H%1 %2%3 dBc")
+                             .arg(line.order)
+                             .arg(line.ratio ? QString() : QStringLiteral("< "))
+                             .arg(*dbc, 0, 'f', 1);
+    QScatterSeries* marker = harmonics_[static_cast<std::size_t>(markerTexts_.size())];
+    markerTexts_.append(text);
+    marker->setPointLabelsFormat(text);
+    marker->append(line.hertz, *db);
+  }
 }
 
 void MagnitudeSpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <span>
 
 #include "voltmeter/distortion_figures.h"
@@ -26,12 +28,15 @@ struct SpectrumFrame {
   std::span<const double> maxHold;  // empty: max hold is off
   QString counterReading;           // the counter's present reading, for the peak marker
   DistortionFigures figures;
+  DistortionReading reading;  // its harmonics are marked H2..H10 with their levels in dBc
 };
 
 // The spectrum plot: level against frequency on a logarithmic axis from 10 Hz to half the rate,
 // in dBFS or dBV (the axis says which), at most one point per pixel column (the largest level in
 // it); the peak marked with the counter's reading; the max-hold curve; the distortion readings
-// beside the plot; the cursor's frequency and level under it while the mouse is over the plot.
+// beside the plot; harmonics 2..10 marked with their levels relative to the fundamental (those
+// lost in the noise with the level they lie below); the cursor's frequency and level under it while
+// the mouse is over the plot.
 class MagnitudeSpectrumPlot : public QWidget {
  public:
   static constexpr double kLowHz = 10;
@@ -43,9 +48,12 @@ class MagnitudeSpectrumPlot : public QWidget {
   void draw(const SpectrumFrame& frame);
   // Points the last drawing handed the chart.
   qsizetype curvePoints() const;
+  // The harmonic markers of the last drawing, "H2 -80.0 dBc" or "H3 < -120.0 dBc".
+  QStringList harmonicMarkers() const { return markerTexts_; }
 
  private:
   void setAxes(const SpectrumFrame& frame, double topDb);
+  void markHarmonics(const SpectrumFrame& frame);
   int columns() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -54,10 +62,13 @@ class MagnitudeSpectrumPlot : public QWidget {
   QLineSeries* curve_;
   QLineSeries* hold_;
   QScatterSeries* peak_;
+  // One series per marker H2..H10: each carries its own label.
+  std::array<QScatterSeries*, 9> harmonics_{};
   QLogValueAxis* frequencyAxis_;
   QValueAxis* levelAxis_;
   QLabel* readings_;
   QLabel* cursor_;
   QList<QPointF> points_;
+  QStringList markerTexts_;
   QString unit_;
 };
