@@ -13,8 +13,11 @@ class AudioFrameListener {
   virtual ~AudioFrameListener() = default;
   // The device opened at `sampleRate`: frame indexes start again at 0.
   virtual void deliveryStarted(uint32_t sampleRate) = 0;
-  // Interleaved 16-bit stereo frames, the first with device frame index `firstFrame`.
-  virtual void framesDelivered(uint64_t firstFrame, std::span<const int16_t> interleaved) = 0;
+  // Interleaved stereo frames at the input's full resolution (fractions of full scale), the
+  // first with device frame index `firstFrame`.
+  virtual void framesDelivered(uint64_t firstFrame, std::span<const float> interleaved) = 0;
+  // The same for 16-bit frames (a 16-bit input), each step 1/32768 of full scale.
+  void framesDelivered(uint64_t firstFrame, std::span<const int16_t> interleaved);
   // The device stopped (reset, closed, failed): what follows is not continuous with before.
   virtual void deliveryStopped() = 0;
 };
@@ -31,8 +34,9 @@ class FrameTap : public AudioFrameListener {
   // effect at the next frame and is a gap.
   void selectChannel(int rightChannel);
 
+  using AudioFrameListener::framesDelivered;
   void deliveryStarted(uint32_t sampleRate) override;
-  void framesDelivered(uint64_t firstFrame, std::span<const int16_t> interleaved) override;
+  void framesDelivered(uint64_t firstFrame, std::span<const float> interleaved) override;
   void deliveryStopped() override;
 
  private:
@@ -42,5 +46,5 @@ class FrameTap : public AudioFrameListener {
   int channel_ = 0;
   bool running_ = false;
   uint64_t expected_ = 0;  // the device frame index that follows without a gap
-  std::array<int16_t, kChunk> chunk_{};
+  std::array<float, kChunk> chunk_{};
 };

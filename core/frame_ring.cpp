@@ -2,13 +2,22 @@
 
 #include <algorithm>
 
+#include "core/sample_scale.h"
+
 FrameRing::FrameRing(std::size_t capacity)
     : capacity_(std::max<std::size_t>(capacity, 1)),
-      samples_(std::make_unique<int16_t[]>(capacity_)) {}
+      samples_(std::make_unique<float[]>(capacity_)) {}
+
+void FrameRing::push(std::span<const float> samples) {
+  for (const float s : samples) {
+    samples_[end_ % capacity_] = s;
+    ++end_;
+  }
+}
 
 void FrameRing::push(std::span<const int16_t> samples) {
   for (const int16_t s : samples) {
-    samples_[end_ % capacity_] = s;
+    samples_[end_ % capacity_] = fromSixteenBits(s);
     ++end_;
   }
 }
@@ -29,7 +38,7 @@ uint64_t FrameRing::oldestIndex() const {
   return std::max(stored, runStart_);
 }
 
-std::span<const int16_t> FrameRing::slice(uint64_t from, uint64_t to) const {
+std::span<const float> FrameRing::slice(uint64_t from, uint64_t to) const {
   if (to <= from) return {};
   const std::size_t first = from % capacity_;
   const std::size_t count =

@@ -141,8 +141,8 @@ void HighResolutionFrequency::tune(const FrameRing& ring, double hertz) {
 // Mixes frames mixedEnd_ .. end - 1 into their blocks.
 void HighResolutionFrequency::mixUpTo(const FrameRing& ring, uint64_t end) {
   while (mixedEnd_ < end) {
-    const std::span<const int16_t> piece = ring.slice(mixedEnd_, end);
-    for (const int16_t sample : piece) {
+    const std::span<const float> piece = ring.slice(mixedEnd_, end);
+    for (const float sample : piece) {
       partial_ += static_cast<double>(sample) * rotor_;
       rotor_ *= step_;
       ++mixedEnd_;

@@ -39,7 +39,7 @@ struct HighResolutionReading {
 class HighResolutionFrequency {
  public:
   static constexpr double kLongestGateSeconds = 10;
-  static constexpr uint32_t kHighestRate = 44100;
+  static constexpr uint32_t kHighestRate = 192000;
   static constexpr int kFewestBlocks = 4;
   static constexpr double kBlockPhaseStep = 0.5;
   static constexpr double kPhaseResidualLimit = 0.25;

@@ -18,7 +18,7 @@ constexpr int kHarmonicsSkipped = 5;
 constexpr double kHighestShare = 0.47;
 
 // The bin a frequency falls in once folded into 0 .. half the sample rate.
-int foldedBin(double hertz, uint32_t sampleRate) {
+int foldedBin(double hertz, double sampleRate) {
   const double folded = std::fmod(hertz, sampleRate);
   const double image = folded > sampleRate / 2.0 ? sampleRate - folded : folded;
   return static_cast<int>(std::lround(image / sampleRate * ToneSearch::kPoints));
@@ -43,10 +43,20 @@ ToneSearch::~ToneSearch() {
 int ToneSearch::loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t frames) {
   const uint64_t stored = ring.endIndex() - ring.oldestIndex();
   const auto wanted = static_cast<uint64_t>(kWindowSeconds * sampleRate);
-  const int n = static_cast<int>(std::min({stored, frames, wanted, uint64_t{kPoints}}));
-  const uint64_t first = ring.endIndex() - static_cast<uint64_t>(n);
+  const uint64_t span = std::min({stored, frames, wanted});
+  // At high sample rates consecutive frames are summed into one point, so that the window's
+  // length in time fits the transform at any rate.
+  stride_ = static_cast<int>(std::max<uint64_t>((span + kPoints - 1) / kPoints, 1));
+  const int n = static_cast<int>(span / static_cast<uint64_t>(stride_));
+  const uint64_t first = ring.endIndex() - static_cast<uint64_t>(n) * stride_;
+  auto point = [&](int i) {
+    const uint64_t from = first + static_cast<uint64_t>(i) * stride_;
+    double sum = 0;
+    for (int j = 0; j < stride_; ++j) sum += ring.at(from + static_cast<uint64_t>(j));
+    return sum;
+  };
   double mean = 0;
-  for (int i = 0; i < n; ++i) mean += ring.at(first + static_cast<uint64_t>(i));
+  for (int i = 0; i < n; ++i) mean += point(i);
   mean /= std::max(n, 1);
   // The Hann window's cosine turned on by a rotation per frame, restarted exactly every 256.
   const double step = 2 * std::numbers::pi / n;
@@ -54,7 +64,7 @@ int ToneSearch::loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t 
   std::complex<double> phasor;
   for (int i = 0; i < n; ++i) {
     if (i % 256 == 0) phasor = std::polar(1.0, step * (i + 0.5));
-    input_[i] = (ring.at(first + static_cast<uint64_t>(i)) - mean) * (0.5 - 0.5 * phasor.real());
+    input_[i] = (point(i) - mean) * (0.5 - 0.5 * phasor.real());
     phasor *= turn;
   }
   std::fill(input_ + n, input_ + kPoints, 0.0);
@@ -65,6 +75,7 @@ ToneSearchResult ToneSearch::search(const FrameRing& ring, uint32_t sampleRate, 
   if (sampleRate == 0) return {};
   const int n = loadWindow(ring, sampleRate, frames);
   if (n < kShortestWindow) return {};
+  const double rate = static_cast<double>(sampleRate) / stride_;  // of the transform's points
   fftw_execute(static_cast<fftw_plan>(plan_));
   const auto* bins = static_cast<const fftw_complex*>(output_);
   double total = 0;
@@ -77,9 +88,9 @@ ToneSearchResult ToneSearch::search(const FrameRing& ring, uint32_t sampleRate, 
   // The Hann window's main lobe spans two bins of the window on either side of a tone.
   const int halfWidth = 2 * kPoints / n + 1;
   const int lowest =
-      std::max(halfWidth, static_cast<int>(std::ceil(kLowestHertz / sampleRate * kPoints)));
-  const int highest = std::min(kBins - 1 - halfWidth,
-                               static_cast<int>(kHighestShare * ToneSearch::kPoints));
+      std::max(halfWidth, static_cast<int>(std::ceil(kLowestHertz / rate * kPoints)));
+  const int highest =
+      std::min(kBins - 1 - halfWidth, static_cast<int>(kHighestShare * ToneSearch::kPoints));
   const int peak = strongestBin(lowest, highest);
   // A peak on the edge of the range is the flank of a tone outside it.
   if (peak <= lowest || peak >= highest) return {};
@@ -87,9 +98,9 @@ ToneSearchResult ToneSearch::search(const FrameRing& ring, uint32_t sampleRate, 
   if (tone < kToneToResidual * (total - tone)) return {};
 
   // Blank the tone and its harmonics, then look for the strongest of what is left.
-  const double hertz = refinedBin(peak) * sampleRate / kPoints;
+  const double hertz = refinedBin(peak) * rate / kPoints;
   for (int h = 1; h <= kHarmonicsSkipped; ++h) {
-    const int centre = h == 1 ? peak : foldedBin(h * hertz, sampleRate);
+    const int centre = h == 1 ? peak : foldedBin(h * hertz, rate);
     const int from = std::max(0, centre - 2 * halfWidth);
     const int to = std::min(kBins - 1, centre + 2 * halfWidth);
     std::fill(power_ + from, power_ + to + 1, 0.0);

@@ -40,8 +40,9 @@ class ToneSearch {
   double refinedBin(int bin) const;
   int strongestBin(int first, int last) const;
 
-  double* input_;  // kPoints real samples
-  void* output_;   // kPoints / 2 + 1 complex bins
-  double* power_;  // kPoints / 2 + 1 bin powers
+  int stride_ = 1;  // frames summed into one point of the transform
+  double* input_;   // kPoints real samples
+  void* output_;    // kPoints / 2 + 1 complex bins
+  double* power_;   // kPoints / 2 + 1 bin powers
   void* plan_;
 };

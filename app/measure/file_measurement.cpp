@@ -10,6 +10,7 @@
 #include "app/measure/reading_printer.h"
 #include "app/measure/sound_file_reader.h"
 #include "app/measure/timebase_calibration.h"
+#include "counter/high_resolution_frequency.h"
 
 namespace {
 
@@ -27,6 +28,16 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
   if (!reader.open(options.inputPath, error)) return fail(err, kExitUnreadable, error);
 
   auto instrument = std::make_unique<MeasuringInstrument>(options, analysis);
+  // The high-resolution counter hears the file at its own rate and full resolution; the cycle
+  // gets 16-bit buffers at the instrument's rate.
+  reader.setFrameListener(&instrument->hiresFrameListener());
+  const bool hires = options.hires || options.calibrateHertz.has_value();
+  if (hires && reader.sampleRate() > static_cast<int>(HighResolutionFrequency::kHighestRate)) {
+    std::fprintf(err,
+                 "qx7150-measure: high-resolution readings need a file of at most %u samples/s; "
+                 "this one has %d\n",
+                 HighResolutionFrequency::kHighestRate, reader.sampleRate());
+  }
   // A file at another rate is converted to the instrument's, and the operator is told.
   RateConverter converter;
   const bool convert = static_cast<uint32_t>(reader.sampleRate()) != instrument->sampleRate();
@@ -45,7 +56,7 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
     const int64_t got = convert ? converter.readFrames(reader, frames) : reader.readFrames(frames);
     if (got < 0) return fail(err, kExitUnreadable, "the sample-rate conversion failed");
     if (got < kBufferFrames) break;
-    instrument->measure(frames);
+    instrument->measureUntapped(frames);
     if (!options.calibrateHertz) printer.print(*instrument, cycles);
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on

@@ -36,6 +36,15 @@ std::optional<double> wholeReal(std::string_view text) {
   return value;
 }
 
+// A signed number as --calibrate-timebase prints it ("+37.50", "-3.2"): wholeReal with an
+// optional plus sign before the first digit.
+std::optional<double> signedReal(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') {
+    text.remove_prefix(1);
+  }
+  return wholeReal(text);
+}
+
 // The value that one of the option's names stands for; empty for any other word.
 template <typename Value>
 std::optional<Value> named(std::string_view word,
@@ -175,7 +184,7 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
        }},
       {"--timebase-ppm",
        [](MeasureOptions& o, std::string_view v) -> std::string {
-         const auto ppm = wholeReal(v);
+         const auto ppm = signedReal(v);
          if (!ppm || std::abs(*ppm) > kLargestClockErrorPpm) {
            return badNumber("--timebase-ppm", v, "a clock error of -1000..1000 ppm");
          }

@@ -90,6 +90,11 @@ void MeasuringInstrument::measure(std::span<const int16_t, kBufferSamples> frame
   measureSampleBuffer();
 }
 
+void MeasuringInstrument::measureUntapped(std::span<const int16_t, kBufferSamples> frames) {
+  std::copy(frames.begin(), frames.end(), state_->SampleBuffer);
+  measureSampleBuffer();
+}
+
 void MeasuringInstrument::measureSampleBuffer() {
   // The silent panel never ends the program, so every cycle runs to its end. With high
   // resolution off, the panel below passes every text through unchanged.

@@ -26,6 +26,9 @@ class MeasuringInstrument {
   // Runs one measurement cycle on 4096 frames, left and right interleaved, the frames that
   // follow the last ones measured (they also go to the high-resolution counter).
   void measure(std::span<const int16_t, kBufferSamples> frames);
+  // Runs one measurement cycle on 4096 frames whose every frame reached the high-resolution
+  // counter by its own way already (a file read at its own rate and full resolution).
+  void measureUntapped(std::span<const int16_t, kBufferSamples> frames);
   // Runs one measurement cycle on what SampleBuffer already holds (the live input, whose every
   // frame reaches the high-resolution counter through hiresFrameListener()).
   void measureSampleBuffer();

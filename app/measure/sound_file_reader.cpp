@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/sample_scale.h"
+
 namespace {
 
 // Frames read from the file in one go.
@@ -17,15 +19,6 @@ constexpr int64_t kScratchFrames = 4096;
 std::string firstLine(const char* text) {
   const std::string message = text != nullptr ? text : "";
   return message.substr(0, message.find('\n'));
-}
-
-// A sample read as -1..1 (full scale of 16 bits: 1/32768 a step) to 16 bits. Samples of more
-// than 16 bits are rounded to the nearest step; floating-point samples beyond full scale clip.
-int16_t toSixteenBits(double sample) {
-  const double scaled = std::nearbyint(sample * 32768.0);
-  if (!(scaled > -32768.0)) return -32768;  // also a NaN sample
-  if (scaled > 32767.0) return 32767;
-  return static_cast<int16_t>(scaled);
 }
 
 // Says what is wrong with a path that libsndfile cannot open, when the file system can tell.
@@ -90,6 +83,7 @@ bool SoundFileReader::open(const std::string& path, std::string& error) {
   sampleRate_ = info.samplerate;
   channels_ = info.channels;
   scratch_.assign(static_cast<std::size_t>(kScratchFrames * channels_), 0);
+  full_.assign(static_cast<std::size_t>(2 * kScratchFrames), 0);
   return true;
 }
 
@@ -103,14 +97,26 @@ int64_t SoundFileReader::readFrames(std::span<int16_t> out) {
     if (got <= 0) break;
     for (sf_count_t f = 0; f < got; ++f) {
       const double* frame = &scratch_[static_cast<std::size_t>(f * channels_)];
+      const double left = frame[0];
+      const double right = channels_ > 1 ? frame[1] : frame[0];
       const std::size_t at = static_cast<std::size_t>(2 * (done + f));
-      out[at] = toSixteenBits(frame[0]);
-      out[at + 1] = toSixteenBits(channels_ > 1 ? frame[1] : frame[0]);
+      out[at] = toSixteenBits(left);
+      out[at + 1] = toSixteenBits(right);
+      full_[static_cast<std::size_t>(2 * f)] = fullResolution(left);
+      full_[static_cast<std::size_t>(2 * f + 1)] = fullResolution(right);
     }
+    tellListener(static_cast<std::size_t>(got));
     done += got;
     if (got < ask) break;
   }
   return done;
+}
+
+void SoundFileReader::tellListener(std::size_t frames) {
+  if (listener_ == nullptr || frames == 0) return;
+  if (framesRead_ == 0) listener_->deliveryStarted(static_cast<uint32_t>(sampleRate_));
+  listener_->framesDelivered(framesRead_, std::span<const float>(full_.data(), 2 * frames));
+  framesRead_ += frames;
 }
 
 std::string SoundFileReader::readError() const {

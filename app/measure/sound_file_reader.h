@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/frame_tap.h"
+
 struct sf_private_tag;  // libsndfile's SNDFILE
 
 // A sound file read through libsndfile as 16-bit stereo frames, the form the sound card hands
@@ -14,6 +16,8 @@ struct sf_private_tag;  // libsndfile's SNDFILE
 // floating-point ones are scaled (libsndfile's own reading of floats as 16-bit integers would
 // not scale them, and would turn a float file into near silence). A mono file feeds both
 // channels; of a file with more than two channels the first two are read.
+// Every frame read also goes, at the file's full resolution and its own rate, to the frame
+// listener when there is one, as a sound card's frames go to its tap.
 class SoundFileReader {
  public:
   SoundFileReader() = default;
@@ -27,6 +31,10 @@ class SoundFileReader {
 
   int sampleRate() const { return sampleRate_; }
 
+  // Who hears every frame read, as fractions of full scale at the file's rate; nullptr for no
+  // one. Set before the first read.
+  void setFrameListener(AudioFrameListener* listener) { listener_ = listener; }
+
   // Reads up to out.size() / 2 frames into `out`, left and right interleaved. Returns the
   // frames read: fewer than asked at the end of the file, also of a truncated one.
   int64_t readFrames(std::span<int16_t> out);
@@ -36,8 +44,13 @@ class SoundFileReader {
   std::string readError() const;
 
  private:
+  void tellListener(std::size_t frames);
+
   sf_private_tag* file_ = nullptr;
   int sampleRate_ = 0;
   int channels_ = 0;
   std::vector<double> scratch_;  // the file's own frames, before they become stereo
+  std::vector<float> full_;      // stereo frames at full resolution, for the listener
+  AudioFrameListener* listener_ = nullptr;
+  uint64_t framesRead_ = 0;
 };

@@ -11,7 +11,19 @@
 
 namespace {
 
-constexpr uint32_t kBytesPerFrame = 4;  // 16-bit stereo
+constexpr uint32_t kBytesPerFrame = 4;  // 16-bit stereo, as the buffer holds it
+
+QAudioFormat::SampleFormat qtSampleFormat(DeviceSampleFormat format) {
+  switch (format) {
+    case DeviceSampleFormat::Float:
+      return QAudioFormat::Float;
+    case DeviceSampleFormat::Int32:
+      return QAudioFormat::Int32;
+    case DeviceSampleFormat::Int16:
+      break;
+  }
+  return QAudioFormat::Int16;
+}
 
 QString reasonOf(QAudio::Error error) {
   switch (error) {
@@ -87,8 +99,17 @@ bool QtAudioInput::open(int index, const WaveFormatRecord& format) {
   QAudioFormat wanted;
   wanted.setSampleRate(static_cast<int>(format.samplesPerSec));
   wanted.setChannelCount(2);
-  wanted.setSampleFormat(QAudioFormat::Int16);
-  if (!device.isFormatSupported(wanted)) return false;
+  // The best resolution the device offers; 16 bits as the last choice.
+  bool supported = false;
+  for (const DeviceSampleFormat choice :
+       {DeviceSampleFormat::Float, DeviceSampleFormat::Int32, DeviceSampleFormat::Int16}) {
+    wanted.setSampleFormat(qtSampleFormat(choice));
+    supported = device.isFormatSupported(wanted);
+    if (!supported) continue;
+    deviceFormat_ = choice;
+    break;
+  }
+  if (!supported) return false;
 
   source_ = new QAudioSource(device, wanted, this);
   connect(source_, &QAudioSource::stateChanged, this, &QtAudioInput::onSourceStateChanged);
@@ -158,42 +179,48 @@ void QtAudioInput::stopTap() {
   tapRunning_ = false;
 }
 
-// Every delivered frame to the frame listener, in whole frames, whatever the buffer takes.
-void QtAudioInput::tapFrames(const char* data, int64_t length) {
-  if (!tapRunning_ || frameListener_ == nullptr) return;
+// Every delivered frame, in whole frames, to the frame listener at the device's resolution and
+// to the buffer as 16-bit frames.
+void QtAudioInput::takeFrames(const char* data, int64_t length) {
+  const auto frameBytes = static_cast<int64_t>(deviceFrameBytes(deviceFormat_));
   while (length > 0) {
-    int64_t bytes = 0;
     if (tapCarried_ > 0) {  // complete the frame begun by the last delivery
-      const auto take = std::min<int64_t>(length, kBytesPerFrame - tapCarried_);
+      const auto take = std::min<int64_t>(length, frameBytes - tapCarried_);
       std::memcpy(tapCarry_.data() + tapCarried_, data, static_cast<size_t>(take));
       tapCarried_ += static_cast<int>(take);
       data += take;
       length -= take;
-      if (tapCarried_ < static_cast<int>(kBytesPerFrame)) return;
-      std::memcpy(tapSamples_.data(), tapCarry_.data(), kBytesPerFrame);
-      bytes = kBytesPerFrame;
+      if (tapCarried_ < frameBytes) return;
       tapCarried_ = 0;
-    } else {
-      const int64_t room = static_cast<int64_t>(tapSamples_.size() * sizeof(int16_t));
-      bytes = std::min(length, room) / kBytesPerFrame * kBytesPerFrame;
-      if (bytes == 0) {  // less than a frame left: keep it for the next delivery
-        std::memcpy(tapCarry_.data(), data, static_cast<size_t>(length));
-        tapCarried_ = static_cast<int>(length);
-        return;
-      }
-      std::memcpy(tapSamples_.data(), data, static_cast<size_t>(bytes));
-      data += bytes;
-      length -= bytes;
+      deliverFrames(tapCarry_.data(), 1);
+      continue;
     }
-    const auto frames = static_cast<uint64_t>(bytes / kBytesPerFrame);
-    frameListener_->framesDelivered(
-        tapIndex_, std::span<const int16_t>(tapSamples_.data(), static_cast<size_t>(frames * 2)));
-    tapIndex_ += frames;
+    const auto room = static_cast<int64_t>(tapSamples_.size() / 2);
+    const int64_t frames = std::min(length / frameBytes, room);
+    if (frames == 0) {  // less than a frame left: keep it for the next delivery
+      std::memcpy(tapCarry_.data(), data, static_cast<size_t>(length));
+      tapCarried_ = static_cast<int>(length);
+      return;
+    }
+    deliverFrames(data, static_cast<std::size_t>(frames));
+    data += frames * frameBytes;
+    length -= frames * frameBytes;
   }
 }
 
-void QtAudioInput::takeFrames(const char* data, int64_t length) {
-  tapFrames(data, length);
+void QtAudioInput::deliverFrames(const char* data, std::size_t frames) {
+  const std::span<const char> bytes(data, frames * deviceFrameBytes(deviceFormat_));
+  convertDeviceFrames(deviceFormat_, bytes, tapSamples_, bufferSamples_);
+  if (tapRunning_ && frameListener_ != nullptr) {
+    frameListener_->framesDelivered(tapIndex_,
+                                    std::span<const float>(tapSamples_.data(), 2 * frames));
+    tapIndex_ += frames;
+  }
+  fillBuffer(reinterpret_cast<const char*>(bufferSamples_.data()),
+             static_cast<int64_t>(frames * kBytesPerFrame));
+}
+
+void QtAudioInput::fillBuffer(const char* data, int64_t length) {
   if (header_ == nullptr || length <= 0) return;  // no buffer handed over: the sound is lost
   WaveHeaderRecord& header = *header_;
   const uint32_t room = header.bufferLength - filledBytes_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "audio/audio_input.h"
+#include "audio/device_samples.h"
 
 class QAudioSource;
 class QIODevice;
@@ -20,8 +21,10 @@ class QIODevice;
 // handed-over buffer; when 4096 frames are in, the done flag is set and the listener hears of
 // it through the event loop. The audio source writes into the sink from the event loop of the
 // thread it lives on (the instrument's one thread), a few hundred frames at a time; sound that
-// comes while no buffer is handed over is dropped. A watchdog reports a device that stops
-// delivering sound, and a device that leaves the system's list is reported as removed.
+// comes while no buffer is handed over is dropped. The device records in the best sample
+// format it offers (float, 32-bit, else 16-bit): the frame listener hears every frame at that
+// resolution, the buffer gets each sample as the nearest 16-bit step. A watchdog reports a device
+// that stops delivering sound, and a device that leaves the system's list is reported as removed.
 class QtAudioInput : public QObject, public AudioInput {
  public:
   // Time allowed past a buffer's own duration before the watchdog reports the device stopped.
@@ -46,7 +49,8 @@ class QtAudioInput : public QObject, public AudioInput {
   class FrameSink;
 
   void takeFrames(const char* data, int64_t length);
-  void tapFrames(const char* data, int64_t length);
+  void deliverFrames(const char* data, std::size_t frames);
+  void fillBuffer(const char* data, int64_t length);
   void stopTap();
   void reportFailure(const QString& reason);
   void onSourceStateChanged(QAudio::State state);
@@ -61,10 +65,13 @@ class QtAudioInput : public QObject, public AudioInput {
   // Frames delivered since the device opened, and the bytes of a frame split between two
   // deliveries.
   uint64_t tapIndex_ = 0;
-  std::array<char, 4> tapCarry_{};
+  std::array<char, 8> tapCarry_{};
   int tapCarried_ = 0;
   bool tapRunning_ = false;
-  std::array<int16_t, 2048> tapSamples_{};
+  // The device's sample format, and the frames of one delivery converted from it.
+  DeviceSampleFormat deviceFormat_ = DeviceSampleFormat::Int16;
+  std::array<float, 2048> tapSamples_{};
+  std::array<int16_t, 2048> bufferSamples_{};
   QAudioSource* source_ = nullptr;
   FrameSink* sink_ = nullptr;
   QByteArray deviceId_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 namespace {
@@ -30,13 +31,26 @@ TEST(FrameTap, StoresTheSelectedChannelOfEveryFrameInOrder) {
   EXPECT_EQ(t.ring.sampleRate(), 11025u);
   ASSERT_EQ(t.ring.endIndex() - t.ring.oldestIndex(), 1503u);
   for (uint64_t i = t.ring.oldestIndex(); i < t.ring.endIndex(); ++i) {
-    EXPECT_EQ(t.ring.at(i), 1000 + static_cast<int>(i - t.ring.oldestIndex()));
+    EXPECT_EQ(t.ring.at(i), (1000 + static_cast<int>(i - t.ring.oldestIndex())) / 32768.0f);
   }
 
   t.tap.selectChannel(1);
   t.tap.framesDelivered(1503, stereo(1503, 2));
   EXPECT_EQ(t.ring.endIndex() - t.ring.oldestIndex(), 2u) << "a channel change is a gap";
-  EXPECT_EQ(t.ring.at(t.ring.oldestIndex()), -(1000 + 1503));
+  EXPECT_EQ(t.ring.at(t.ring.oldestIndex()), -(1000 + 1503) / 32768.0f);
+}
+
+// Frames of more than 16 bits keep every bit they have in the ring.
+TEST(FrameTap, KeepsFullResolutionFrames) {
+  Tapped t;
+  t.tap.deliveryStarted(192000);
+  const std::vector<float> frames = {1e-6f, -0.5f, -0.7071068f, 0.25f, 1.5f, 0.0f};
+  t.tap.framesDelivered(0, std::span<const float>(frames));
+  EXPECT_EQ(t.ring.sampleRate(), 192000u);
+  ASSERT_EQ(t.ring.endIndex() - t.ring.oldestIndex(), 3u);
+  const std::span<const float> kept = t.ring.slice(t.ring.oldestIndex(), t.ring.endIndex());
+  EXPECT_EQ(std::vector<float>(kept.begin(), kept.end()),
+            (std::vector<float>{1e-6f, -0.7071068f, 1.5f}));
 }
 
 // Whatever breaks the sound's continuity starts a new run of the ring.

@@ -63,19 +63,27 @@ TEST(HighResolutionCommand, DigitsGrowAsTheGateFills) {
   EXPECT_EQ(fields(lines[14])[0], "1000.1234");  // 1.4 s; 9 digits need 7.5 s
 }
 
-// A reference tone 50 ppm above its stated 1000 Hz reads as a clock 50 ppm slow; corrected by
-// that error, the tone reads its stated frequency.
+// A reference tone 50 ppm above (below) its stated 1000 Hz reads as a clock 50 ppm slow
+// (fast); corrected by the error as the calibration prints it, the tone reads its stated
+// frequency.
 TEST(HighResolutionCommand, CalibratesTheTimebaseAgainstAReference) {
   TempFolder folder;
-  const std::string tone = soxTone(folder, "1000.05", 1.5);
-  const CommandResult calibration = runMeasure({"--calibrate-timebase", "1000", tone}, folder);
-  ASSERT_EQ(calibration.exitCode, 0) << calibration.err;
-  EXPECT_EQ(calibration.out, "clock error -50.00 ppm\n");
+  struct Case {
+    std::string hertz;
+    std::string printed;
+  };
+  for (const Case& c : {Case{"1000.05", "-50.00"}, Case{"999.95", "+50.00"}}) {
+    const std::string tone = soxTone(folder, c.hertz, 1.5);
+    const CommandResult calibration = runMeasure({"--calibrate-timebase", "1000", tone}, folder);
+    ASSERT_EQ(calibration.exitCode, 0) << calibration.err;
+    EXPECT_EQ(calibration.out, "clock error " + c.printed + " ppm\n");
 
-  const CommandResult corrected =
-      runMeasure({"--hires", "--timebase-ppm", "-50.00", "--no-header", tone}, folder);
-  ASSERT_EQ(corrected.exitCode, 0) << corrected.err;
-  EXPECT_EQ(lastFrequency(corrected), "1000.0000");
+    const std::string ppm = calibration.out.substr(12, calibration.out.size() - 12 - 5);
+    const CommandResult corrected =
+        runMeasure({"--hires", "--timebase-ppm", ppm, "--no-header", tone}, folder);
+    ASSERT_EQ(corrected.exitCode, 0) << corrected.err;
+    EXPECT_EQ(lastFrequency(corrected), "1000.0000") << ppm;
+  }
 }
 
 TEST(HighResolutionCommand, CalibrationRefusesNoToneAndAnUnlikelyError) {

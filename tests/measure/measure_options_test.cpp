@@ -93,6 +93,10 @@ TEST(MeasureOptions, NumbersAtTheEdgesOfTheirRanges) {
       {{"--harmonics", "5", "f"}, false},
       {{"--hires", "--timebase-ppm", "-1000", "f"}, true},
       {{"--hires", "--timebase-ppm", "1000.01", "f"}, false},
+      {{"--hires", "--timebase-ppm", "+37.50", "f"}, true},  // as --calibrate-timebase prints
+      {{"--hires", "--timebase-ppm", "+-3", "f"}, false},
+      {{"--hires", "--timebase-ppm", "++3", "f"}, false},
+      {{"--hires", "--timebase-ppm", "+", "f"}, false},
       {{"--hires", "--timebase-ppm", "inf", "f"}, false},
       {{"--timebase-ppm", "5", "f"}, false},  // a correction without --hires
       {{"--calibrate-timebase", "1000.05", "--gate", "10", "f"}, true},
