@@ -130,7 +130,9 @@ void measureQuantity(ScpiCall& call, RemoteQuantity quantity) {
 template <int Figure>
 void answerDistortion(ScpiCall& call) {
   RemoteInstrument& i = call.instrument;
-  call.answer = nr3(i.distortion->figures(i.state, i.readings.completed)[Figure]);
+  const FrameRing* ring =
+      i.highResolution != nullptr ? &i.highResolution->counter().ring() : nullptr;
+  call.answer = nr3(i.distortion->figures(i.state, i.readings.completed, ring)[Figure]);
 }
 
 // Waits for the next complete reading and answers its distortion figure; the client's

@@ -35,8 +35,10 @@ class MeasurementFeed {
   uint64_t spectrumSequence() const { return spectrumSequence_; }
   const Samples& samples() const { return samples_; }
   double sampleRate() const { return sampleRate_; }
-  // The newest frames of the selected channel, for the distortion meter.
-  RecentFrames frames() const { return {{}, samples_, sampleRate_}; }
+  // The newest frames of the selected channel for the distortion meter: the input's own (full
+  // resolution, its own rate, up to 10 s) when the ring holds a buffer's worth since its last
+  // gap, else the last copied buffer.
+  RecentFrames frames() const;
   std::string_view counterReading() const { return counterReading_.view(); }
 
   // Starts recording the trend (the ring is made on the first call); it records from then on.

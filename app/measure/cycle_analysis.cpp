@@ -17,15 +17,21 @@ bool CycleAnalysis::wanted(const MeasureOptions& options) {
 }
 
 void CycleAnalysis::afterCycle(const InstrumentState& state, uint32_t sampleRate) {
-  copySelectedChannel(state, samples_);
-  afterCycle(state, RecentFrames{{}, samples_, static_cast<double>(sampleRate)}, sampleRate);
+  afterCycle(state, RecentFrames{}, sampleRate);
 }
 
-void CycleAnalysis::afterCycle(const InstrumentState& state, const RecentFrames& frames,
+void CycleAnalysis::afterCycle(const InstrumentState& state, const RecentFrames& newest,
                                uint32_t cycleRate) {
   sampleRate_ = cycleRate;
   if (trend_) trend_->add(cycleTrendReading(state, seconds_));
   if (thd_ || spectrum_) {
+    // The input's own frames when there are a buffer's worth since the last gap; else the
+    // cycle's buffer.
+    RecentFrames frames = newest;
+    if (frames.size() < samples_.size() || !(frames.sampleRate > 0)) {
+      copySelectedChannel(state, samples_);
+      frames = RecentFrames{{}, samples_, static_cast<double>(cycleRate)};
+    }
     const DistortionReading& reading = analyzer_->analyse(frames, settings_);
     figures_ = distortionFigures(reading, state);
     if (spectrum_) addToAverage(analyzer_->spectrum(), frames.sampleRate);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
 
@@ -56,6 +57,39 @@ TEST(DistortionCommand, SilenceHasNoDistortionReading) {
     ASSERT_EQ(f.size(), 13u) << line;
     for (std::size_t i = 3; i < f.size(); ++i) EXPECT_EQ(f[i], "----") << line;
   }
+}
+
+// A 24-bit 96 kHz file is read at its own depth and rate: a 2nd harmonic at -100 dBc reads as
+// itself (16 bits would bury it), the clean tone's floor is the file's, and 20 kHz is in the
+// band; a 20 Hz tone of a long file reads its own frequency once the ring holds its periods.
+TEST(DistortionCommand, FilesAreReadAtTheirOwnDepthAndRate) {
+  TempFolder folder;
+  const std::string path = folder.file("tone24.wav");
+  const int format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+  writeSoundFile(path, 96000, 2, format, 8 * kBuffer, [](int64_t frame, int) {
+    const double w = 2 * std::numbers::pi * 1000 * static_cast<double>(frame) / 96000;
+    return 0.891 * std::sin(w) + 0.891e-5 * std::sin(2 * w);
+  });
+  const CommandResult r = runMeasure({"--thd", "--format", "json", path}, folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto last = nlohmann::json::parse(r.lines().back());
+  EXPECT_NEAR(last.at("fundamental_hz").get<double>(), 1000, 0.01);
+  EXPECT_NEAR(last.at("thd_db").get<double>(), -100, 1);
+  EXPECT_LT(last.at("thdn_db").get<double>(), -99);  // the harmonic, not 16 bits' -92 dB
+
+  const std::string low = folder.file("low.wav");
+  writeSoundFile(low, 44100, 2, format, 100 * kBuffer, [](int64_t frame, int) {
+    const double w = 2 * std::numbers::pi * 20 * static_cast<double>(frame) / 44100;
+    return 0.5 * std::sin(w) + 0.005 * std::sin(3 * w);
+  });
+  const CommandResult lowRun = runMeasure({"--thd", "--format", "json", low}, folder);
+  ASSERT_EQ(lowRun.exitCode, 0) << lowRun.err;
+  const auto lowLast = nlohmann::json::parse(lowRun.lines().back());
+  EXPECT_NEAR(lowLast.at("fundamental_hz").get<double>(), 20, 0.01);
+  EXPECT_NEAR(lowLast.at("fundamental_v").get<double>(), 0.2411, 0.0003);
+  EXPECT_NEAR(lowLast.at("thd_db").get<double>(), -40, 0.3);
+  // The first cycles hold too few periods of it: no reading rather than a wrong one.
+  EXPECT_TRUE(nlohmann::json::parse(lowRun.lines().front()).at("thd_db").is_null());
 }
 
 int pixelsOfColour(const QImage& image, QRgb colour) {
