@@ -285,7 +285,10 @@ DistortionReading readDistortion(const PowerSpectrum& s, int lastHarmonic) {
   const HarmonicsRead harmonics = readHarmonics(s, lobe, fundamentalBin, fundamental, candidate);
   // The band's edges are included: lobes of tones on them count whole.
   const BinRange measured{std::min(band.first, lobe.first), std::max(band.last, harmonics.lastBin)};
-  const double residual = std::max(0.0, sumOver(s.toneLevel, measured) - fundamental);
+  // Summed beside the fundamental's lobe, not as the whole less the lobe: a 24-bit floor lies
+  // 150 dB under the fundamental, below the rounding of a sum that holds the fundamental.
+  const double residual = sumOver(s.toneLevel, {measured.first, lobe.first - 1}) +
+                          sumOver(s.toneLevel, {lobe.last + 1, measured.last});
   // The tone (fundamental and harmonics) must carry more power than the rest.
   if (!(fundamental + harmonics.power > residual - harmonics.power)) return reading;
 

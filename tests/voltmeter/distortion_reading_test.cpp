@@ -145,7 +145,8 @@ TEST_F(DistortionGoals, FundamentalIsTheLowestStrongToneOfTheHarmonics) {
 }
 
 // Where the path has not changed (a 16-bit buffer of a tone from 689 Hz up, 4096 frames), the
-// meter reads exactly what the 16-bit meter read.
+// meter reads what the 16-bit meter read: the fundamental exactly, the residual to its last
+// rounding, a billionth (the old sum, the whole less the fundamental, rounded the residual).
 TEST_F(DistortionGoals, SixteenBitBufferReadsAsBefore) {
   Signal s = withHarmonic(2, -60);
   s.hertz = 1001.9;
@@ -155,8 +156,8 @@ TEST_F(DistortionGoals, SixteenBitBufferReadsAsBefore) {
   EXPECT_EQ(analyzer->points(), 4096);
   EXPECT_EQ(r.fundamentalHz, 1001.9001185731995);
   EXPECT_EQ(r.fundamentalRms, 11585.312263053984);
-  EXPECT_EQ(*r.thdn, 0.0010239074189812574);
-  EXPECT_EQ(*r.sinadDb, 59.794790757068448);
+  EXPECT_NEAR(*r.thdn, 0.0010239074189812574, 1e-11);
+  EXPECT_NEAR(*r.sinadDb, 59.794790757068448, 1e-7);
   // THD now has the noise in the harmonic's bins taken off: a little below the 16-bit
   // meter's 0.00099638, which held it.
   ASSERT_TRUE(r.thd);

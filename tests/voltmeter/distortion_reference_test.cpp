@@ -107,12 +107,18 @@ TEST(DistortionAgainstFit, ReadsWhatTheFitFinds) {
   }
 }
 
-// A 24-bit file's floor is its own, not 16 bits'.
+// A 24-bit file's floor is its own, not 16 bits': its rounding's noise (a step over the root
+// of 12) in the band's share of the spectrum, 150 dB under the tone, and not lost in the
+// rounding of sums that hold the tone.
 TEST(DistortionAgainstFit, CleanTwentyFourBitToneReadsItsOwnFloor) {
-  const Signal s = tone(1000, 24, 44100, -1, {}, 4096);
+  const Signal s = tone(997, 24, 44100, -1, {}, 4096);
   auto analyzer = std::make_unique<DistortionAnalyzer>();
   const DistortionReading& r = analyzer->analyse(distortion_tone::synthesiseFrames(s), s.rate);
   ASSERT_TRUE(r.valid);
+  const double step = 1.0 / 256;  // of a 16-bit step
+  const double floorDb = 20 * std::log10(step / std::sqrt(12.0) / (s.amplitude / std::sqrt(2.0))) +
+                         10 * std::log10((kBandHighHz - kBandLowHz) / (s.rate / 2));
+  EXPECT_NEAR(*ratioDb(r.thdn), floorDb, 1);
   EXPECT_LE(*ratioDb(r.thdn), -125);
 }
 

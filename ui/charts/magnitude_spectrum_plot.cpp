@@ -14,6 +14,9 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
 
 #include "ui/charts/column_peaks.h"
 
@@ -21,14 +24,30 @@ namespace {
 
 // The level axis spans 160 dB below a top that follows the strongest bin in steps of 10 dB.
 constexpr double kAxisSpanDb = 160;
+constexpr double kLargestAxisSpanDb = 240;
 constexpr double kFloorMarginDb = 20;
 // The harmonics marked on the plot: 2..10.
 constexpr int kMarkedHarmonics = 10;
+constexpr std::size_t kLabelledHarmonics = 3;
 
 double strongestLevel(std::span<const double> level) {
   double peak = 0;
   for (std::size_t k = 1; k < level.size(); ++k) peak = std::max(peak, level[k]);
   return peak;
+}
+
+// 160 dB below the top, or more where the input's noise floor (the median bin: a 24-bit or float
+// input) lies lower, so that the floor shows where the input's depth puts it; at most 240 dB.
+double axisSpan(const SpectrumFrame& frame, double topDb) {
+  const auto level = frame.spectrum.toneLevel;
+  if (level.size() < 3) return kAxisSpanDb;
+  std::vector<double> sorted(level.begin() + 1, level.end());
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                   sorted.end());
+  const auto floor = levelDb(sorted[sorted.size() / 2], frame.scale);
+  if (!floor) return kAxisSpanDb;
+  const double below = std::ceil((topDb - *floor + 10) / 80) * 80;  // ticks of 20 or 30 dB
+  return std::clamp(below, kAxisSpanDb, kLargestAxisSpanDb);
 }
 
 std::size_t strongestBin(std::span<const double> level) {
@@ -120,8 +139,9 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
   const double top =
       levelDb(strongestLevel(frame.spectrum.toneLevel), frame.scale).value_or(-kAxisSpanDb);
   const double topDb = std::ceil((top + 5) / 10) * 10;
-  const double floorDb = topDb - kAxisSpanDb - kFloorMarginDb;
-  setAxes(frame, topDb);
+  const double spanDb = axisSpan(frame, topDb);
+  const double floorDb = topDb - spanDb - kFloorMarginDb;
+  setAxes(frame, topDb, spanDb);
   const double highHz = frame.sampleRate / 2;
   columnPeaks(frame.spectrum.toneLevel, frame.spectrum.binHz, kLowHz, highHz, columns(),
               frame.scale, floorDb, points_);
@@ -157,27 +177,36 @@ void MagnitudeSpectrumPlot::markHarmonics(const SpectrumFrame& frame) {
   const DistortionReading& r = frame.reading;
   if (!r.valid) return;
   const double fundamental = r.fundamentalRms * r.fundamentalRms;
+  std::vector<double> levels;
   for (int i = 0; i < r.harmonicCount; ++i) {
     const HarmonicLine& line = r.harmonics[static_cast<std::size_t>(i)];
     if (line.order > kMarkedHarmonics) break;
-    const auto ratio = line.ratio ? line.ratio : line.upperBound;
-    const auto dbc = ratioDb(ratio);
-    const auto db = ratio ? levelDb(fundamental * *ratio * *ratio, frame.scale) : std::nullopt;
-    if (!dbc || !db) continue;
-    const QString text = QStringLiteral("H%1 %2%3 dBc")
-                             .arg(line.order)
-                             .arg(line.ratio ? QString() : QStringLiteral("< "))
-                             .arg(*dbc, 0, 'f', 1);
+    // A harmonic lost in the noise has no level to mark.
+    const auto dbc = ratioDb(line.ratio);
+    if (!line.ratio || !dbc) continue;
+    const auto db = levelDb(fundamental * *line.ratio * *line.ratio, frame.scale);
+    if (!db) continue;
+    const QString text = QStringLiteral("H%1 %2 dBc").arg(line.order).arg(*dbc, 0, 'f', 1);
     QScatterSeries* marker = harmonics_[static_cast<std::size_t>(markerTexts_.size())];
     markerTexts_.append(text);
     marker->setPointLabelsFormat(text);
     marker->append(line.hertz, *db);
+    levels.push_back(*db);
+  }
+  // Labels on the three strongest only, so that they do not pile up; the rest are points.
+  std::vector<double> sorted = levels;
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  const double labelled = sorted.size() > kLabelledHarmonics
+                              ? sorted[kLabelledHarmonics - 1]
+                              : -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    harmonics_[i]->setPointLabelsVisible(levels[i] >= labelled);
   }
 }
 
-void MagnitudeSpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {
+void MagnitudeSpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb, double spanDb) {
   frequencyAxis_->setRange(kLowHz, frame.sampleRate / 2);
-  levelAxis_->setRange(topDb - kAxisSpanDb, topDb);
+  levelAxis_->setRange(topDb - spanDb, topDb);
   const QString unit = QString::fromLatin1(frame.scale.unit().data(),
                                            static_cast<qsizetype>(frame.scale.unit().size()));
   if (unit != unit_) {

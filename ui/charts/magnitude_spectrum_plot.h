@@ -48,11 +48,11 @@ class MagnitudeSpectrumPlot : public QWidget {
   void draw(const SpectrumFrame& frame);
   // Points the last drawing handed the chart.
   qsizetype curvePoints() const;
-  // The harmonic markers of the last drawing, "H2 -80.0 dBc" or "H3 < -120.0 dBc".
+  // The harmonic markers of the last drawing, "H2 -80.0 dBc".
   QStringList harmonicMarkers() const { return markerTexts_; }
 
  private:
-  void setAxes(const SpectrumFrame& frame, double topDb);
+  void setAxes(const SpectrumFrame& frame, double topDb, double spanDb);
   void markHarmonics(const SpectrumFrame& frame);
   int columns() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
