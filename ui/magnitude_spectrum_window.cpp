@@ -44,10 +44,17 @@ MagnitudeSpectrumWindow::~MagnitudeSpectrumWindow() {
 
 void MagnitudeSpectrumWindow::redraw() {
   if (feed_.spectrumSequence() == drawn_) return;
+  // A long transform (a low fundamental, a high rate) waits nine times its own time before the
+  // next, so that the window keeps to a tenth of a core whatever it reads.
+  if (sinceAnalysis_.isValid() && sinceAnalysis_.nsecsElapsed() < waitNanoseconds_) return;
   drawn_ = feed_.spectrumSequence();
+  QElapsedTimer took;
+  took.start();
   DistortionSettings settings;
   settings.averages = average_->currentData().toInt();
   const DistortionReading& reading = analyzer_->analyse(feed_.frames(), settings);
+  waitNanoseconds_ = 9 * took.nsecsElapsed();
+  sinceAnalysis_.start();
   SpectrumFrame frame;
   frame.spectrum = analyzer_->spectrum();
   frame.sampleRate = feed_.frames().sampleRate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -30,6 +31,8 @@ class MagnitudeSpectrumWindow : public QWidget {
   // Analyses and draws the feed's newest buffer, if it has one not drawn yet.
   void redraw();
   MagnitudeSpectrumPlot& plot() { return *plot_; }
+  // The feed's sequence number of the buffer last drawn.
+  uint64_t drawnSequence() const { return drawn_; }
   QCheckBox& maxHoldBox() { return *maxHold_; }
   // "Average N": the spectrum's and the readings' power averaged over N analyses (1: off).
   QComboBox& averageBox() { return *average_; }
@@ -44,4 +47,6 @@ class MagnitudeSpectrumWindow : public QWidget {
   std::unique_ptr<DistortionAnalyzer> analyzer_ = std::make_unique<DistortionAnalyzer>();
   std::vector<double> held_;  // as many bins as the spectrum drawn
   uint64_t drawn_ = 0;
+  QElapsedTimer sinceAnalysis_;
+  qint64 waitNanoseconds_ = 0;
 };

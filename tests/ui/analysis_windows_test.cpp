@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QThread>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -211,7 +212,13 @@ TEST_F(AnalysisWindowsTest, SpectrumReadsTheRingAndMarksTheHarmonics) {
     state->WaveFormat.samplesPerSec = p.rate;
     state->FreqText.assign(p.hertz < 100 ? "20.00" : "1000.0");
     feed.afterCycle(*state);
-    spectrum.redraw();
+    // A long analysis makes the next wait nine times its time: redraw until it has drawn.
+    const uint64_t before = spectrum.drawnSequence();
+    for (int tries = 0; tries < 300 && spectrum.drawnSequence() == before; ++tries) {
+      spectrum.redraw();
+      if (spectrum.drawnSequence() == before) QThread::msleep(10);
+    }
+    ASSERT_NE(spectrum.drawnSequence(), before) << p.file;
     const QStringList markers = spectrum.plot().harmonicMarkers();
     ASSERT_FALSE(markers.isEmpty()) << p.file;
     // "H2 -100.0 dBc"
