@@ -92,6 +92,23 @@ TEST(DistortionCommand, FilesAreReadAtTheirOwnDepthAndRate) {
   EXPECT_TRUE(nlohmann::json::parse(lowRun.lines().front()).at("thd_db").is_null());
 }
 
+// The readings are the channel's that L/R selects, from the first cycle to the last.
+TEST(DistortionCommand, RightChannelIsReadWithItsOwnTone) {
+  TempFolder folder;
+  const std::string path = folder.file("stereo.wav");
+  writeSoundFile(path, 44100, 2, kWav16, 6 * kBuffer, [](int64_t frame, int channel) {
+    const double t = static_cast<double>(frame) / 44100;
+    return channel == 0 ? 0.5 * std::sin(2 * std::numbers::pi * 1000 * t)
+                        : 0.3 * std::sin(2 * std::numbers::pi * 750 * t);
+  });
+  const CommandResult r = runMeasure({"--thd", "--right", "--format", "json", path}, folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines().size(), 6u);
+  for (const std::string& line : r.lines()) {
+    EXPECT_NEAR(nlohmann::json::parse(line).at("fundamental_hz").get<double>(), 750, 0.01) << line;
+  }
+}
+
 int pixelsOfColour(const QImage& image, QRgb colour) {
   int count = 0;
   for (int y = 0; y < image.height(); ++y) {
