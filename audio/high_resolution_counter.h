@@ -33,6 +33,10 @@ class HighResolutionCounter {
   void setClockErrorPpm(double ppm) { clockErrorPpm_ = ppm; }
   double clockErrorPpm() const { return clockErrorPpm_; }
 
+  // The ring follows the channel the L/R key selects (the spectrum reads it whether or not
+  // high resolution is on); a change is a gap.
+  void selectChannel(int rightChannel) { tap_.selectChannel(rightChannel); }
+
   // Reads the gate after a cycle's buffer (the channel as the L/R key selects it) and keeps
   // the reading and its average.
   void update(const InstrumentState& state);

@@ -3,6 +3,7 @@
 // The cycle shows the unit (Label1) while composing the counter's readout, then the readout
 // (Label36): the reading is taken at the first, shown at both.
 void HighResolutionPanel::setText(PanelElement element, std::string_view text) {
+  if (element == PanelElement::Label1) counter_.selectChannel(state_.RightChannel);
   if (!counter_.on() || (element != PanelElement::Label1 && element != PanelElement::Label36)) {
     panel_.setText(element, text);
     return;

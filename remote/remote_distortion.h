@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/frame_ring.h"
 #include "core/instrument_state.h"
 #include "voltmeter/distortion_analyzer.h"
 #include "voltmeter/distortion_figures.h"
@@ -15,13 +16,21 @@ class RemoteDistortion {
  public:
   RemoteDistortion();
 
-  // The figures of the buffer the cycle numbered `cycle` (the readings count) measured; the
-  // buffer must still be that cycle's.
-  const DistortionFigures& figures(const InstrumentState& state, uint64_t cycle);
+  // The figures of the cycle numbered `cycle` (the readings count): of the input's own newest
+  // frames in `ring` when it holds a buffer's worth since its last gap, else of the buffer the
+  // cycle measured (which must still be that cycle's).
+  const DistortionFigures& figures(const InstrumentState& state, uint64_t cycle,
+                                   const FrameRing* ring = nullptr);
+
+  // The last harmonic THD takes in and the analyses averaged, as a client set them; a change
+  // starts the average again.
+  const DistortionSettings& settings() const { return settings_; }
+  void setSettings(const DistortionSettings& settings);
 
  private:
   std::unique_ptr<DistortionAnalyzer> analyzer_;
-  std::array<int16_t, DistortionAnalyzer::kPoints> samples_{};
+  std::array<float, DistortionAnalyzer::kShortestPoints> samples_{};
+  DistortionSettings settings_;
   DistortionFigures figures_{};
   uint64_t analysedCycle_ = 0;
   bool analysed_ = false;

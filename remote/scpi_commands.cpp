@@ -210,7 +210,9 @@ void measureQuantity(ScpiCall& call, RemoteQuantity quantity) {
 template <int Figure>
 void answerDistortion(ScpiCall& call) {
   RemoteInstrument& i = call.instrument;
-  call.answer = nr3(i.distortion->figures(i.state, i.readings.completed)[Figure]);
+  const FrameRing* ring =
+      i.highResolution != nullptr ? &i.highResolution->counter().ring() : nullptr;
+  call.answer = nr3(i.distortion->figures(i.state, i.readings.completed, ring)[Figure]);
 }
 
 // Waits for the next complete reading and answers its distortion figure; the client's
@@ -227,6 +229,34 @@ void measureDistortion(ScpiCall& call) {
     return;
   }
   call.afterReading = answerDistortion<Figure>;
+}
+
+// The distortion meter's settings; null (with -241) where the instrument has none.
+RemoteDistortion* distortion(ScpiCall& call) {
+  if (call.instrument.distortion == nullptr) {
+    call.status.reportError(scpi_error::kHardwareMissing);
+  }
+  return call.instrument.distortion;
+}
+
+// Sets one of the distortion meter's settings from a whole-number parameter in [min, max].
+template <int DistortionSettings::*Field, int Min, int Max, int Default>
+void setDistortion(ScpiCall& call) {
+  RemoteDistortion* meter = distortion(call);
+  if (meter == nullptr) return;
+  const ScpiNumber n = readScpiNumber(parameter(call), {Min, Max, Default, ""});
+  if (n.error != 0) {
+    call.status.reportError(n.error);
+    return;
+  }
+  DistortionSettings settings = meter->settings();
+  settings.*Field = toInt32(n.value).value_or(Default);
+  meter->setSettings(settings);
+}
+
+template <int DistortionSettings::*Field>
+void queryDistortion(ScpiCall& call) {
+  if (RemoteDistortion* meter = distortion(call)) call.answer = nr1(meter->settings().*Field);
 }
 
 std::string_view quantityName(RemoteQuantity quantity) {
@@ -370,6 +400,7 @@ void reset(ScpiCall& call) {
   }
   call.instrument.panel.setText(PanelElement::Text2, kFactoryAveCountText);
   call.instrument.panel.setText(PanelElement::Text3, kFactoryTrigText);
+  if (call.instrument.distortion != nullptr) call.instrument.distortion->setSettings({});
   press(call, PanelKey::Stop);
   measurementChanged(call.instrument.readings);
   call.measurement = ScpiMeasurement{};
@@ -702,6 +733,9 @@ const ScpiCommand kCommands[] = {
     {"MEASure:DISTortion:THDN", nullptr, 0, measureDistortion<4>},
     {"MEASure:DISTortion:THDN:DB", nullptr, 0, measureDistortion<5>},
     {"MEASure:DISTortion:SINAD", nullptr, 0, measureDistortion<6>},
+    {"MEASure:DISTortion:THD:BOUNd", nullptr, 0, measureDistortion<7>},
+    {"MEASure:DISTortion:THDN:AWEighted", nullptr, 0, measureDistortion<8>},
+    {"MEASure:DISTortion:SINAD:AWEighted", nullptr, 0, measureDistortion<9>},
     {"CONFigure:FREQuency", [](ScpiCall& c) { configure(c, RemoteQuantity::Frequency); }, 0,
      nullptr, 2},
     {"CONFigure:PERiod", [](ScpiCall& c) { configure(c, RemoteQuantity::Period); }, 0, nullptr, 2},
@@ -733,6 +767,13 @@ const ScpiCommand kCommands[] = {
     {"[SENSe:]FREQuency:AVERage[:STATe]",
      [](ScpiCall& c) { applyBoolean(c, c.instrument.state.AveFreqOn, PanelKey::AveFr); }, 1,
      [](ScpiCall& c) { c.answer = onOff(c.instrument.state.AveFreqOn); }},
+    {"[SENSe:]DISTortion:AVERage[:COUNt]",
+     setDistortion<&DistortionSettings::averages, 1, kMostAverages, 1>, 1,
+     queryDistortion<&DistortionSettings::averages>},
+    {"[SENSe:]DISTortion:HARMonics",
+     setDistortion<&DistortionSettings::lastHarmonic, kFirstHarmonic, kMostHarmonics + 1,
+                   kLastHarmonic>,
+     1, queryDistortion<&DistortionSettings::lastHarmonic>},
     {"[SENSe:]FREQuency:AVERage:COUNt", setAveCount, 1,
      [](ScpiCall& c) {
        if (!answerLimit(c, kAveCountRule, wholeNumber)) c.answer = nr1(aveCountOfBox(c));

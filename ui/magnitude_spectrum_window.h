@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "core/instrument_state.h"
 #include "ui/charts/magnitude_spectrum_plot.h"
@@ -11,11 +13,13 @@
 #include "voltmeter/distortion_analyzer.h"
 
 class QCheckBox;
+class QComboBox;
 
 // "Spectrum…": the magnitude spectrum of the selected channel with the distortion readings,
 // redrawn at most ten times a second from the newest buffer the feed holds (buffers that came
 // in between are skipped, never queued). Max hold keeps each bin's highest level until it is
-// turned off. Asks the feed for buffers while it exists.
+// turned off (or the spectrum's length changes with the fundamental). Average N averages the
+// power of the last N analyses. Asks the feed for buffers while it exists.
 class MagnitudeSpectrumWindow : public QWidget {
  public:
   static constexpr int kRedrawMilliseconds = 100;
@@ -27,15 +31,22 @@ class MagnitudeSpectrumWindow : public QWidget {
   // Analyses and draws the feed's newest buffer, if it has one not drawn yet.
   void redraw();
   MagnitudeSpectrumPlot& plot() { return *plot_; }
+  // The feed's sequence number of the buffer last drawn.
+  uint64_t drawnSequence() const { return drawn_; }
   QCheckBox& maxHoldBox() { return *maxHold_; }
+  // "Average N": the spectrum's and the readings' power averaged over N analyses (1: off).
+  QComboBox& averageBox() { return *average_; }
 
  private:
   MeasurementFeed& feed_;
   const InstrumentState& state_;
   MagnitudeSpectrumPlot* plot_;
   QCheckBox* maxHold_;
+  QComboBox* average_;
   QTimer timer_;
   std::unique_ptr<DistortionAnalyzer> analyzer_ = std::make_unique<DistortionAnalyzer>();
-  std::array<double, DistortionAnalyzer::kBins> held_{};
+  std::vector<double> held_;  // as many bins as the spectrum drawn
   uint64_t drawn_ = 0;
+  QElapsedTimer sinceAnalysis_;
+  qint64 waitNanoseconds_ = 0;
 };

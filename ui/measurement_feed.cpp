@@ -39,6 +39,14 @@ void MeasurementFeed::afterCycle(const InstrumentState& state) {
   }
 }
 
+RecentFrames MeasurementFeed::frames() const {
+  if (hires_ != nullptr) {
+    const RecentFrames newest = newestFrames(hires_->ring());
+    if (newest.size() >= samples_.size() && newest.sampleRate > 0) return newest;
+  }
+  return {{}, samples_, sampleRate_};
+}
+
 TrendRing& MeasurementFeed::trend() {
   if (!trend_) {
     trend_ = std::make_unique<TrendRing>();

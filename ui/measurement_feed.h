@@ -10,6 +10,7 @@
 #include "core/instrument_state.h"
 #include "datalog/trend_ring.h"
 #include "voltmeter/distortion_analyzer.h"
+#include "voltmeter/recent_frames.h"
 
 // What the spectrum and trend windows take from the measurement cycle, handed over after each
 // cycle has ended: while the spectrum is wanted, a copy of the selected channel's 4096 frames
@@ -18,7 +19,7 @@
 // here at their own pace, the newest buffer only, so the cycle never waits for drawing.
 class MeasurementFeed {
  public:
-  using Samples = std::array<int16_t, DistortionAnalyzer::kPoints>;
+  using Samples = std::array<float, DistortionAnalyzer::kShortestPoints>;
   // Seconds on a steady clock, for the trend's time axis.
   using Clock = std::function<double()>;
 
@@ -34,6 +35,10 @@ class MeasurementFeed {
   uint64_t spectrumSequence() const { return spectrumSequence_; }
   const Samples& samples() const { return samples_; }
   double sampleRate() const { return sampleRate_; }
+  // The newest frames of the selected channel for the distortion meter: the input's own (full
+  // resolution, its own rate, up to 10 s) when the ring holds a buffer's worth since its last
+  // gap, else the last copied buffer.
+  RecentFrames frames() const;
   std::string_view counterReading() const { return counterReading_.view(); }
 
   // Starts recording the trend (the ring is made on the first call); it records from then on.

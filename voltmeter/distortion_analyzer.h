@@ -2,53 +2,85 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "core/instrument_state.h"
 #include "voltmeter/distortion_reading.h"
+#include "voltmeter/recent_frames.h"
 
-// The distortion meter's spectrum: one channel of one capture buffer (4096 frames), its
-// weighted mean taken off (the sound card's DC offset leaks into no bin), weighted by a 7-term
-// Blackman-Harris window and transformed by FFTW. The window's sidelobes lie 180 dB down, so a
-// tone leaks nothing measurable past eight bins and the 16-bit floor of a clean sine (about
-// -92.5 dB THD+N at half scale) is read as it is. This is the voltmeter's own spectrum; the
-// counter's analysis window and transform are not touched.
+// What the operator sets of the distortion meter: the last harmonic THD takes in, and over how
+// many analyses the spectrum's power is averaged (1: none).
+struct DistortionSettings {
+  int lastHarmonic = kLastHarmonic;
+  int averages = 1;
+};
+inline constexpr int kMostAverages = 1000;
+
+// The distortion meter's spectrum: the newest frames of one channel, as many as the fundamental
+// needs (at least 64 of its periods, so that the lobes of neighbouring harmonics lie far apart,
+// from 4096 frames up to 2^20), their weighted mean taken off (the sound card's DC offset leaks
+// into no bin), weighted by a 7-term Blackman-Harris window and transformed by FFTW. The
+// window's sidelobes lie 180 dB down, so a tone leaks nothing measurable past eight bins and the
+// floor of a clean sine is the input's own. Levels are in 16-bit sample units (full scale 32768)
+// whatever the input's depth, so a 16-bit input reads exactly as the 16-bit meter did.
 //
-// Set up once: the window, the transform's plan and its buffers are made by the constructor,
-// and analyse() allocates nothing.
+// Each length's window, plan and buffers are made the first time that length is needed and kept
+// (a few lengths: powers of two); an analysis at a length seen before allocates nothing.
 class DistortionAnalyzer {
  public:
-  static constexpr int kPoints = kBufferFrames;
-  static constexpr int kBins = kPoints / 2 + 1;
+  static constexpr int kShortestPoints = kBufferFrames;
+  static constexpr int kLongestPoints = 1 << 20;
+  // The fundamental's periods the transform is made long enough for, and the fewest it is read
+  // on (fewer, and the lobes of the fundamental and its 2nd harmonic would merge).
+  static constexpr double kWantedPeriods = 64;
+  static constexpr double kFewestPeriods = 16;
 
   DistortionAnalyzer();
   ~DistortionAnalyzer();
   DistortionAnalyzer(const DistortionAnalyzer&) = delete;
   DistortionAnalyzer& operator=(const DistortionAnalyzer&) = delete;
 
-  // The spectrum and the reading of 4096 samples of one channel taken at sampleRate.
-  const DistortionReading& analyse(std::span<const int16_t, kPoints> samples, double sampleRate);
+  // The reading of the newest frames: first of the newest 4096, then, while the fundamental
+  // found wants more and the frames hold more, of as many as it wants.
+  const DistortionReading& analyse(const RecentFrames& frames, const DistortionSettings& settings);
+  const DistortionReading& analyse(std::span<const float> frames, double sampleRate,
+                                   const DistortionSettings& settings = {});
 
-  // The last analysis: per bin the rms level squared of a tone centred there, in sample units.
+  // The last analysis's spectrum (averaged when averaging is on): per bin the rms level squared
+  // of a tone centred there, in sample units; empty when there were too few frames.
   const PowerSpectrum& spectrum() const { return spectrum_; }
   const DistortionReading& reading() const { return reading_; }
+  // The last analysis's length in frames (0: none).
+  int points() const { return points_; }
   // The window's equivalent noise bandwidth in bins.
-  double enbwBins() const { return enbwBins_; }
+  double enbwBins() const;
+  // Starts the average again from the next analysis.
+  void restartAverage() { averaged_ = 0; }
+
+  // The length a fundamental of `hertz` wants at `sampleRate`: a power of two, 4096 .. 2^20.
+  static int wantedPoints(double hertz, double sampleRate);
 
  private:
-  void transform(std::span<const int16_t, kPoints> samples);
+  struct Transform;
+  static constexpr int kLengths = 9;  // 2^12 .. 2^20
 
-  std::array<double, kPoints> window_{};
-  double windowSum_ = 0;
-  double enbwBins_ = 1;
-  double* input_ = nullptr;  // FFTW's aligned buffers
-  void* output_ = nullptr;
-  void* plan_ = nullptr;
-  std::array<double, kBins> toneLevel_{};
+  Transform& transformOf(int points);
+  void transform(const RecentFrames& frames, int points);
+  void average(const DistortionSettings& settings, double sampleRate);
+
+  std::array<std::unique_ptr<Transform>, kLengths> transforms_;
+  std::vector<double> toneLevel_;  // the longest length's bins, grown when a length is made
+  std::vector<double> average_;
+  int averaged_ = 0;  // analyses in average_
+  int averagedPoints_ = 0;
+  double averagedRate_ = 0;
+  int points_ = 0;
   PowerSpectrum spectrum_;
   DistortionReading reading_;
 };
 
-// Frames 0..4095 of the selected channel (L/R) of the capture buffer.
+// Frames 0..4095 of the selected channel (L/R) of the capture buffer, full scale +-1.
 void copySelectedChannel(const InstrumentState& state,
-                         std::span<int16_t, DistortionAnalyzer::kPoints> samples);
+                         std::span<float, DistortionAnalyzer::kShortestPoints> samples);

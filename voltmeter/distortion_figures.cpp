@@ -9,7 +9,7 @@ namespace {
 
 // Decimals of each figure: hertz to the hundredth, volts to 0.1 mV, percent to 0.0001, dB to
 // the hundredth.
-constexpr std::array<int, kDistortionFigureCount> kDecimals = {2, 4, 4, 2, 4, 2, 2};
+constexpr std::array<int, kDistortionFigureCount> kDecimals = {2, 4, 4, 2, 4, 2, 2, 2, 2, 2};
 
 }  // namespace
 
@@ -21,7 +21,10 @@ DistortionFigures distortionFigures(const DistortionReading& r, const Instrument
           ratioDb(r.thd),
           ratioPercent(r.thdn),
           ratioDb(r.thdn),
-          r.sinadDb};
+          r.sinadDb,
+          ratioDb(r.thdUpperBound),
+          ratioDb(r.thdnA),
+          r.sinadADb};
 }
 
 std::string distortionFigureText(const DistortionFigures& figures, int index) {
@@ -32,9 +35,14 @@ std::string distortionFigureText(const DistortionFigures& figures, int index) {
   return text;
 }
 
-std::string distortionSummaryText(const DistortionFigures& f) {
+std::string distortionSummaryText(const DistortionFigures& f, int lastHarmonic) {
   const auto t = [&f](int i) { return distortionFigureText(f, i); };
-  return "Fundamental  " + t(0) + " Hz\n" + "Level        " + t(1) + " V\n" + "THD          " +
-         t(2) + " %  " + t(3) + " dB\n" + "THD+N        " + t(4) + " %  " + t(5) + " dB\n" +
-         "SINAD        " + t(6) + " dB";
+  std::string thd = t(kThdPercent) + " %  " + t(kThdDb) + " dB";
+  if (f[kThdUpperBoundDb]) thd = "< " + t(kThdUpperBoundDb) + " dB";
+  char caption[32];
+  std::snprintf(caption, sizeof caption, "THD H2-H%-3d  ", lastHarmonic);
+  return "Fundamental  " + t(kFundamentalHz) + " Hz\n" + "Level        " + t(kFundamentalV) +
+         " V\n" + caption + thd + "\n" + "THD+N        " + t(kThdnPercent) + " %  " + t(kThdnDb) +
+         " dB\n" + "THD+N (A)    " + t(kThdnADb) + " dB\n" + "SINAD        " + t(kSinadDb) +
+         " dB  (A) " + t(kSinadADb) + " dB";
 }

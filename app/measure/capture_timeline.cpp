@@ -31,7 +31,7 @@ void CaptureTimeline::deliveryStarted(uint32_t sampleRate) {
   next_.deliveryStarted(sampleRate);
 }
 
-void CaptureTimeline::framesDelivered(uint64_t firstFrame, std::span<const int16_t> interleaved) {
+void CaptureTimeline::framesDelivered(uint64_t firstFrame, std::span<const float> interleaved) {
   if (running_ && firstFrame != expected_) gap();
   expected_ = firstFrame + interleaved.size() / 2;
   next_.framesDelivered(firstFrame, interleaved);

@@ -20,7 +20,8 @@ class CaptureTimeline : public AudioFrameListener {
   explicit CaptureTimeline(AudioFrameListener& next, Clock clock = {});
 
   void deliveryStarted(uint32_t sampleRate) override;
-  void framesDelivered(uint64_t firstFrame, std::span<const int16_t> interleaved) override;
+  using AudioFrameListener::framesDelivered;
+  void framesDelivered(uint64_t firstFrame, std::span<const float> interleaved) override;
   void deliveryStopped() override;
 
   // The reading that completed now, over a buffer of `bufferSeconds`: when its buffer began

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@
 
 // What qx7150-measure takes from each cycle beside its line: the distortion readings (--thd),
 // the frequency and level over time (--plot) and the power spectrum averaged over the whole
-// input (--spectrum). Everything is made once, before the first cycle.
+// input since its fundamental last changed (--spectrum). Everything is made once, before the first
+// cycle.
 class CycleAnalysis {
  public:
   explicit CycleAnalysis(const MeasureOptions& options);
@@ -20,7 +22,10 @@ class CycleAnalysis {
   // Whether the options ask for anything of it.
   static bool wanted(const MeasureOptions& options);
 
-  void afterCycle(const InstrumentState& state, uint32_t sampleRate);
+  // After a cycle at cycleRate: the distortion meter reads the selected channel of the cycle's
+  // buffer, or `frames`, the newest frames of the input at its own rate.
+  void afterCycle(const InstrumentState& state, uint32_t cycleRate);
+  void afterCycle(const InstrumentState& state, const RecentFrames& frames, uint32_t cycleRate);
 
   // The distortion columns of the last cycle, each after ", " (empty without --thd), and the
   // header's names for them.
@@ -34,17 +39,31 @@ class CycleAnalysis {
   // The seconds of input measured so far.
   double seconds() const { return seconds_; }
   uint32_t sampleRate() const { return sampleRate_; }
+  // The rate of the frames the distortion meter reads (the input's own, with full resolution).
+  double spectrumRate() const { return rate_; }
   // The spectrum averaged over every cycle, and its reading.
   PowerSpectrum averageSpectrum() const;
   DistortionFigures averageFigures(const InstrumentState& state) const;
+  DistortionReading averageReading() const;
   int64_t cycles() const { return cycles_; }
 
  private:
+  void addToAverage(const PowerSpectrum& spectrum, double rate);
+
   bool thd_;
+  bool spectrum_;
+  DistortionSettings settings_;
   std::unique_ptr<DistortionAnalyzer> analyzer_ = std::make_unique<DistortionAnalyzer>();
+  std::array<float, DistortionAnalyzer::kShortestPoints> samples_{};
   std::unique_ptr<TrendRing> trend_;
   std::vector<double> powerSum_;
   mutable std::vector<double> average_;  // made from powerSum_ when asked for
+  int64_t summed_ = 0;
+  double summedSeconds_ = 0;
+  double binHz_ = 0;
+  double enbwBins_ = 1;
+  double points_ = 1;
+  double rate_ = 44100;
   DistortionFigures figures_{};
   int64_t cycles_ = 0;
   double seconds_ = 0;

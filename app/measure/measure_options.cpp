@@ -12,6 +12,7 @@
 #include "core/instrument_state.h"
 #include "counter/timebase_correction.h"
 #include "remote/listen_address.h"
+#include "voltmeter/distortion_analyzer.h"
 
 namespace {
 
@@ -163,6 +164,24 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.spectrumPath = std::string(v);
          return {};
        }},
+      {"--average",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto n = wholeInteger(v);
+         if (!n || *n < 1 || *n > kMostAverages) {
+           return badNumber("--average", v, "a count of analyses of 1..1000");
+         }
+         o.averages = static_cast<int32_t>(*n);
+         return {};
+       }},
+      {"--harmonics",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto n = wholeInteger(v);
+         if (!n || *n < kFirstHarmonic || *n > kMostHarmonics + 1) {
+           return badNumber("--harmonics", v, "a last harmonic of 2..41");
+         }
+         o.lastHarmonic = static_cast<int32_t>(*n);
+         return {};
+       }},
       {"--gate",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          const auto seconds = wholeReal(v);
@@ -293,6 +312,12 @@ std::string highResolutionProblem(const MeasureOptions& options) {
     return "--gate goes with --hires or --calibrate-timebase";
   }
   if (options.timebasePpm != 0 && !options.hires) return "--timebase-ppm goes with --hires";
+  // The distortion meter's settings need its readings or its picture.
+  const bool distortion = options.thd || !options.spectrumPath.empty();
+  if (options.averages != 1 && !distortion) return "--average goes with --thd or --spectrum";
+  if (options.lastHarmonic != kLastHarmonic && !distortion) {
+    return "--harmonics goes with --thd or --spectrum";
+  }
   return {};
 }
 
@@ -378,7 +403,12 @@ Options (each one is the front panel's key or box of the same name):
                              object per cycle and line, null where there is no value
   --thd                      add the distortion readings of each cycle: fundamental Hz and V,
                              THD % and dB (harmonics 2..10), THD+N % and dB and SINAD dB
-                             (20 Hz to 20 kHz); "----" where there is none
+                             (20 Hz to 20 kHz), the bound THD lies below where harmonics
+                             are lost in the noise, A-weighted THD+N and SINAD dB; "----"
+                             where there is none
+  --harmonics N              THD over harmonics 2..N (2..41, default 10)
+  --average N                power-average the distortion readings over N analyses
+                             (1..1000, default 1: none)
   --plot FILE                draw frequency and level against time to FILE (.png or .svg)
   --spectrum FILE            draw the spectrum averaged over the input, with its distortion
                              readings, to FILE (.png or .svg)

@@ -46,9 +46,11 @@ struct MeasureOptions {
   int idleSeconds = 300;     // Serve: a client silent this long is closed (0: never)
   bool idleGiven = false;
 
-  bool thd = false;          // the distortion readings as extra columns
-  std::string plotPath;      // frequency and level against time, as PNG or SVG
-  std::string spectrumPath;  // the average spectrum with its distortion readings
+  bool thd = false;           // the distortion readings as extra columns
+  std::string plotPath;       // frequency and level against time, as PNG or SVG
+  std::string spectrumPath;   // the average spectrum with its distortion readings
+  int32_t averages = 1;       // the distortion readings' power averaged over N analyses
+  int32_t lastHarmonic = 10;  // THD over harmonics 2..N
 
   // The high-resolution frequency in the frequency column, over a gate of this many seconds.
   bool hires = false;

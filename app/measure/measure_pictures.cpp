@@ -46,9 +46,10 @@ bool writeSpectrum(const MeasureOptions& options, const CycleAnalysis& analysis,
   plot.resize(kPictureWidth, kPictureHeight);
   SpectrumFrame frame;
   frame.spectrum = analysis.averageSpectrum();
-  frame.sampleRate = analysis.sampleRate();
+  frame.sampleRate = analysis.spectrumRate();
   frame.scale = spectrumScale(*state);
   frame.figures = analysis.averageFigures(*state);
+  frame.reading = analysis.averageReading();
   frame.counterReading = QStringLiteral("Peak");
   plot.draw(frame);
   return save(plot, options.spectrumPath, error);

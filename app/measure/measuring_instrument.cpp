@@ -11,6 +11,7 @@
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "datalog/data_log.h"
+#include "voltmeter/recent_frames.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ void MeasuringInstrument::measureSampleBuffer() {
   // The silent panel never ends the program, so every cycle runs to its end. With high
   // resolution off, the panel below passes every text through unchanged.
   runMeasurementCycle(*state_, *fft_, hiresPanel_);
-  if (analysis_ != nullptr) analysis_->afterCycle(*state_, sampleRate());
+  if (analysis_ != nullptr) {
+    analysis_->afterCycle(*state_, newestFrames(hires_->ring()), sampleRate());
+  }
 }
 
 std::string MeasuringInstrument::line(int64_t startFrame) const {

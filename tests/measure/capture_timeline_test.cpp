@@ -15,7 +15,7 @@ namespace {
 class CountingListener : public AudioFrameListener {
  public:
   void deliveryStarted(uint32_t) override { ++starts; }
-  void framesDelivered(uint64_t, std::span<const int16_t> interleaved) override {
+  void framesDelivered(uint64_t, std::span<const float> interleaved) override {
     frames += interleaved.size() / 2;
   }
   void deliveryStopped() override { ++stops; }
@@ -34,7 +34,7 @@ class CaptureTimelineTest : public ::testing::Test {
   }
 
   double now = 0;
-  std::vector<int16_t> buffer;
+  std::vector<float> buffer;
   CountingListener next;
   CaptureTimeline timeline{next, [this] { return now; }};
 };

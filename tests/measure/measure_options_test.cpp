@@ -81,6 +81,16 @@ TEST(MeasureOptions, NumbersAtTheEdgesOfTheirRanges) {
       {{"--hires", "--gate", "0.5", "f"}, false},
       {{"--hires", "--gate", "1s", "f"}, false},
       {{"--gate", "1", "f"}, false},  // a gate without --hires
+      {{"--thd", "--average", "1", "f"}, true},
+      {{"--thd", "--average", "1000", "f"}, true},
+      {{"--thd", "--average", "0", "f"}, false},
+      {{"--thd", "--average", "1001", "f"}, false},
+      {{"--average", "8", "f"}, false},  // averaging without a distortion reading
+      {{"--thd", "--harmonics", "2", "f"}, true},
+      {{"--spectrum", "s.png", "--harmonics", "41", "f"}, true},
+      {{"--thd", "--harmonics", "1", "f"}, false},
+      {{"--thd", "--harmonics", "42", "f"}, false},
+      {{"--harmonics", "5", "f"}, false},
       {{"--hires", "--timebase-ppm", "-1000", "f"}, true},
       {{"--hires", "--timebase-ppm", "1000.01", "f"}, false},
       {{"--hires", "--timebase-ppm", "+37.50", "f"}, true},  // as --calibrate-timebase prints

@@ -121,9 +121,9 @@ TEST(OutputFormat, DistortionFiguresUnderTheirNames) {
   TempFolder folder;
   const std::string tone = folder.file("tone.wav");
   writeSoundFile(tone, 44100, 2, kWav16, 3 * kBuffer, toneWithSecondHarmonic);
-  const std::vector<std::string> names = {"fundamental_hz", "fundamental_v", "thd_percent",
-                                          "thd_db",         "thdn_percent",  "thdn_db",
-                                          "sinad_db"};
+  const std::vector<std::string> names = {
+      "fundamental_hz", "fundamental_v", "thd_percent",        "thd_db",    "thdn_percent",
+      "thdn_db",        "sinad_db",      "thd_db_upper_bound", "thdn_a_db", "sinad_a_db"};
   const CommandResult csv = runMeasure({"--thd", "--format", "csv", tone}, folder);
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
   const auto header = csvFields(csv.lines().at(0));
@@ -137,6 +137,11 @@ TEST(OutputFormat, DistortionFiguresUnderTheirNames) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto object = nlohmann::json::parse(json.lines()[i]);
     for (const std::string& name : names) {
+      if (name == "thd_db_upper_bound") {  // THD is a number here: no bound
+        EXPECT_EQ(rows[i].at(name), "");
+        EXPECT_TRUE(object.at(name).is_null());
+        continue;
+      }
       EXPECT_EQ(std::stod(rows[i].at(name)), object.at(name).get<double>()) << name;
     }
     EXPECT_NEAR(object.at("fundamental_hz").get<double>(), 1000, 0.05);

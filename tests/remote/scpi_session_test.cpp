@@ -481,6 +481,14 @@ TEST_F(ScpiSessionTest, DistortionQueriesAnswerWithTheNextReading) {
   EXPECT_NEAR(measure("MEAS:DIST:THDN?"), 1.0, 0.03);
   EXPECT_NEAR(measure("MEAS:DIST:THDN:DB?"), -40, 0.2);
   EXPECT_NEAR(measure("MEAS:DIST:SINAD?"), 40, 0.2);
+  // A-weighted: the 2nd harmonic at 2 kHz lies where the curve gives +1.2 dB.
+  EXPECT_NEAR(measure("MEAS:DIST:THDN:AWE?"), -38.8, 0.2);
+  EXPECT_NEAR(measure("MEAS:DIST:SINAD:AWE?"), 38.8, 0.2);
+  // THD is a number, so there is no bound.
+  EXPECT_TRUE(std::isnan(measure("MEAS:DIST:THD:BOUN?")));
+  // THD over 2..N, as the client sets N.
+  EXPECT_EQ(send({"DIST:HARM 2"}), "");
+  EXPECT_NEAR(measure("MEAS:DIST:THD:DB?"), -40, 0.2);
   // The client's measurement stays the frequency.
   EXPECT_EQ(send({"CONF?"}), "\"FREQ\"\n");
   // The silent right channel has no reading.
@@ -488,6 +496,22 @@ TEST_F(ScpiSessionTest, DistortionQueriesAnswerWithTheNextReading) {
   EXPECT_TRUE(std::isnan(measure("MEAS:DIST:THD?")));
   EXPECT_TRUE(std::isnan(measure("MEAS:DIST:SINAD?")));
   EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ScpiSessionTest, DistortionSettingsAreSetWithinTheirRangesAndReset) {
+  EXPECT_EQ(send({"SENS:DIST:AVER:COUN 16"}), "");
+  EXPECT_EQ(send({"DIST:AVER?"}), "16\n");
+  EXPECT_EQ(send({"DIST:HARM 5"}), "");
+  EXPECT_EQ(send({"DIST:HARM?"}), "5\n");
+  EXPECT_EQ(send({"DIST:AVER 0", "DIST:AVER 1001", "DIST:HARM 1", "DIST:HARM 42"}), "");
+  EXPECT_EQ(errors(), std::vector<int>(4, scpi_error::kDataOutOfRange));
+  EXPECT_EQ(send({"DIST:AVER?"}), "16\n");
+  EXPECT_EQ(send({"*RST"}), "");
+  EXPECT_EQ(send({"DIST:AVER?"}), "1\n");
+  EXPECT_EQ(send({"DIST:HARM?"}), "10\n");
+  instrument.distortion = nullptr;
+  EXPECT_EQ(send({"DIST:AVER 4"}), "");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kHardwareMissing});
 }
 
 TEST_F(ScpiSessionTest, DistortionWithoutInputOrMeterAnswersNotANumber) {

@@ -67,8 +67,12 @@ def main():
     # The distortion meter on the clean tone.
     fundamental = float(inst.query("MEAS:DIST:FUND?"))
     check("MEAS:DIST:FUND? near 1000 Hz", abs(fundamental - 1000) < 0.1, fundamental)
+    # A clean tone's harmonics are lost in the noise: THD is no number but a bound below it
+    # (each query answers its own reading: either figure may be the one there is).
     thd = float(inst.query("MEAS:DIST:THD?"))
-    check("MEAS:DIST:THD? of a clean tone", 0 <= thd < 0.1, thd)
+    bound = float(inst.query("MEAS:DIST:THD:BOUN?"))
+    check("MEAS:DIST:THD? of a clean tone", thd == 9.91e37 or 0 <= thd < 0.1, thd)
+    check("MEAS:DIST:THD:BOUN? of a clean tone", bound == 9.91e37 or bound < 0, bound)
     sinad = float(inst.query("MEAS:DIST:SINAD?"))
     check("MEAS:DIST:SINAD? of a clean tone", 60 < sinad < 200, sinad)
 

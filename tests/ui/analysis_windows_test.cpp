@@ -14,11 +14,13 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QThread>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "audio/high_resolution_counter.h"
 #include "support/temp_folder.h"
 #include "ui/charts/plot_picture.h"
 
@@ -299,6 +301,70 @@ TEST_F(AnalysisWindowsTest, WindowsAsTheReadmeShowsThem) {
   QApplication::processEvents();
   EXPECT_TRUE(spectrum.grab().save(QString::fromUtf8(folder) + "/magnitude-spectrum.png"));
   EXPECT_TRUE(trend.grab().save(QString::fromUtf8(folder) + "/trend.png"));
+}
+
+// The spectrum reads the input's own frames from the ring: a 24-bit tone with harmonics far
+// below 16 bits' floor, marked H2..H10 with their levels, and a 20 Hz tone read on the ring's
+// seconds of it. With TAVIK_ANALYSIS_SCREENSHOTS set the two pictures of the README are written.
+TEST_F(AnalysisWindowsTest, SpectrumReadsTheRingAndMarksTheHarmonics) {
+  auto hires = std::make_unique<HighResolutionCounter>();
+  feed.setHighResolution(hires.get());
+  windows.openSpectrum();
+  MagnitudeSpectrumWindow& spectrum = *windows.spectrumWindow();
+  const QByteArray folder = qgetenv("TAVIK_ANALYSIS_SCREENSHOTS");
+  struct Picture {
+    const char* file;
+    double hertz;
+    uint32_t rate;
+    int bits;
+    int frames;
+    double secondDbc;
+  };
+  const Picture pictures[] = {
+      {"spectrum-24-bit.png", 1000, 48000, 24, 8 * kBufferFrames, -100},
+      {"spectrum-20-hz.png", 20, 44100, 16, 80 * kBufferFrames, -40},
+  };
+  for (const Picture& p : pictures) {
+    AudioFrameListener& tap = hires->frameListener();
+    tap.deliveryStarted(p.rate);
+    std::vector<float> frames(2 * static_cast<std::size_t>(kBufferFrames));
+    const double step = std::ldexp(1.0, 1 - p.bits);
+    uint32_t noise = 14;  // a step of dither, as a recording has
+    for (int start = 0; start < p.frames; start += kBufferFrames) {
+      for (int k = 0; k < kBufferFrames; ++k) {
+        const double w = 2 * std::numbers::pi * p.hertz * (start + k) / p.rate;
+        const double x = 0.5 * std::sin(w) + 0.5e-5 * std::sin(2 * w + 1) +
+                         0.5e-6 * std::sin(3 * w + 2) + 0.5e-7 * std::sin(5 * w);
+        const double loud = p.hertz < 100 ? 0.005 * std::sin(2 * w + 1) : 0;  // -40 dBc
+        noise = noise * 1664525u + 1013904223u;
+        const double dither = static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
+        frames[2 * static_cast<std::size_t>(k)] =
+            static_cast<float>(std::round((x + loud) / step + dither) * step);
+      }
+      tap.framesDelivered(static_cast<uint64_t>(start), std::span<const float>(frames));
+    }
+    state->WaveFormat.samplesPerSec = p.rate;
+    state->FreqText.assign(p.hertz < 100 ? "20.00" : "1000.0");
+    feed.afterCycle(*state);
+    // A long analysis makes the next wait nine times its time: redraw until it has drawn.
+    const uint64_t before = spectrum.drawnSequence();
+    for (int tries = 0; tries < 300 && spectrum.drawnSequence() == before; ++tries) {
+      spectrum.redraw();
+      if (spectrum.drawnSequence() == before) QThread::msleep(10);
+    }
+    ASSERT_NE(spectrum.drawnSequence(), before) << p.file;
+    const QStringList markers = spectrum.plot().harmonicMarkers();
+    ASSERT_FALSE(markers.isEmpty()) << p.file;
+    // "H2 -100.0 dBc"
+    const QStringList words = markers.front().split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 3) << markers.front().toStdString();
+    EXPECT_EQ(words[0], QStringLiteral("H2"));
+    EXPECT_NEAR(words[1].toDouble(), p.secondDbc, 0.3) << p.file;
+    if (!folder.isEmpty()) {
+      QApplication::processEvents();
+      EXPECT_TRUE(spectrum.grab().save(QString::fromUtf8(folder) + "/" + p.file));
+    }
+  }
 }
 
 // While the high-resolution counter is on, the trend's frequency is its reading: none here,

@@ -18,16 +18,34 @@ DistortionReading oneKilohertz() {
   r.thd = 0.01;
   r.thdn = 0.0100050;
   r.sinadDb = 39.9957;
+  r.thdnA = 0.0115;
+  r.sinadADb = 38.786;
   return r;
 }
 
 TEST(DistortionFigures, ReadingsAsTheCommandWritesThem) {
   auto state = std::make_unique<InstrumentState>();
   const DistortionFigures f = distortionFigures(oneKilohertz(), *state);
-  const char* expected[] = {"1000.00", "0.2411", "1.0000", "-40.00", "1.0005", "-40.00", "40.00"};
+  const char* expected[] = {"1000.00", "0.2411", "1.0000", "-40.00", "1.0005",
+                            "-40.00",  "40.00",  "----",   "-38.79", "38.79"};
   for (int i = 0; i < kDistortionFigureCount; ++i) {
     EXPECT_EQ(distortionFigureText(f, i), expected[i]) << kDistortionFigureNames[i];
   }
+}
+
+// Harmonics lost in the noise: THD is no number but the bound it lies below, and the window's
+// caption names the harmonics it takes in.
+TEST(DistortionFigures, ThdBoundReadsAsABound) {
+  auto state = std::make_unique<InstrumentState>();
+  DistortionReading r = oneKilohertz();
+  r.thd.reset();
+  r.thdUpperBound = 0.0000562;
+  const DistortionFigures f = distortionFigures(r, *state);
+  EXPECT_EQ(distortionFigureText(f, kThdPercent), "----");
+  EXPECT_EQ(distortionFigureText(f, kThdDb), "----");
+  EXPECT_EQ(distortionFigureText(f, kThdUpperBoundDb), "-85.01");
+  const std::string text = distortionSummaryText(f, 5);
+  EXPECT_NE(text.find("THD H2-H5    < -85.01 dB\n"), std::string::npos) << text;
 }
 
 TEST(DistortionFigures, NoReadingAndNoCalibrationReadAsDashes) {

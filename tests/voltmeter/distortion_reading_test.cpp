@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "voltmeter/distortion_analyzer.h"
 #include "voltmeter/distortion_tone.h"
@@ -107,11 +108,60 @@ TEST_F(DistortionGoals, LowRateBandEndsAtHalfTheRate) {
   EXPECT_NEAR(*ratioPercent(r.thd), 1.0, 0.02);
 }
 
-TEST_F(DistortionGoals, HarmonicStrongerThanFundamentalIsTakenForTheFundamental) {
-  Signal s = withHarmonic(2, +6);
+// The fundamental is the lowest strong tone of which the strongest is a harmonic, even where
+// that harmonic is the stronger; a weak tone below the strongest (hum) is not one.
+TEST_F(DistortionGoals, FundamentalIsTheLowestStrongToneOfTheHarmonics) {
+  struct Case {
+    const char* name;
+    Signal signal;
+    double fundamentalHz;
+    double thdDb;
+  };
+  Signal weakFundamental = withHarmonic(2, +6);
+  weakFundamental.amplitude = 8192;
+  const Signal withThird = withHarmonic(3, -50);
+  const Case cases[] = {
+      {"2nd 6 dB above the fundamental", weakFundamental, 1000, 6},
+      {"a tone with its 3rd", withThird, 1000, -50},
+  };
+  for (const Case& c : cases) {
+    const DistortionReading& r = analyzer->analyse(synthesise(c.signal), 44100);
+    ASSERT_TRUE(r.valid) << c.name;
+    EXPECT_NEAR(r.fundamentalHz, c.fundamentalHz, 0.05) << c.name;
+    ASSERT_TRUE(ratioDb(r.thd)) << c.name;
+    EXPECT_NEAR(*ratioDb(r.thd), c.thdDb, 0.1) << c.name;
+  }
+  // A strong tone 20 dB or more below the strongest is no fundamental of it.
+  std::vector<float> frames(DistortionAnalyzer::kShortestPoints);
+  const auto tone = synthesise(Signal{});
+  Signal low;
+  low.hertz = 250;
+  low.amplitude = 16384 * 0.05;  // -26 dB
+  const auto below = synthesise(low);
+  for (std::size_t n = 0; n < frames.size(); ++n) frames[n] = tone[n] + below[n];
+  const DistortionReading& r = analyzer->analyse(frames, 44100);
+  ASSERT_TRUE(r.valid);
+  EXPECT_NEAR(r.fundamentalHz, 1000, 0.05);
+}
+
+// Where the path has not changed (a 16-bit buffer of a tone from 689 Hz up, 4096 frames), the
+// meter reads what the 16-bit meter read: the fundamental exactly, the residual to its last
+// rounding, a billionth (the old sum, the whole less the fundamental, rounded the residual).
+TEST_F(DistortionGoals, SixteenBitBufferReadsAsBefore) {
+  Signal s = withHarmonic(2, -60);
+  s.hertz = 1001.9;
+  s.noiseRms = 3;
   const DistortionReading& r = analyzer->analyse(synthesise(s), 44100);
   ASSERT_TRUE(r.valid);
-  EXPECT_NEAR(r.fundamentalHz, 2000, 0.05);
+  EXPECT_EQ(analyzer->points(), 4096);
+  EXPECT_EQ(r.fundamentalHz, 1001.9001185731995);
+  EXPECT_EQ(r.fundamentalRms, 11585.312263053984);
+  EXPECT_NEAR(*r.thdn, 0.0010239074189812574, 1e-11);
+  EXPECT_NEAR(*r.sinadDb, 59.794790757068448, 1e-7);
+  // THD now has the noise in the harmonic's bins taken off: a little below the 16-bit
+  // meter's 0.00099638, which held it.
+  ASSERT_TRUE(r.thd);
+  EXPECT_NEAR(*r.thd, 0.001, 0.00002);
 }
 
 // No fundamental that stands out: nothing is read, and nothing is divided by zero.

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMouseEvent>
@@ -15,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <functional>
+#include <limits>
+#include <vector>
 
 #include "ui/charts/column_peaks.h"
 #include "ui/charts/round_axis.h"
@@ -29,11 +33,29 @@ constexpr double kAxisSpanDb = 160;
 void onFloor(QList<QPointF>& points, double floorDb) {
   for (QPointF& point : points) point.setY(std::max(point.y(), floorDb));
 }
+constexpr double kLargestAxisSpanDb = 240;
+// The harmonics marked on the plot: 2..10.
+constexpr int kMarkedHarmonics = 10;
+constexpr std::size_t kLabelledHarmonics = 3;
 
 double strongestLevel(std::span<const double> level) {
   double peak = 0;
   for (std::size_t k = 1; k < level.size(); ++k) peak = std::max(peak, level[k]);
   return peak;
+}
+
+// 160 dB below the top, or more where the input's noise floor (the median bin: a 24-bit or float
+// input) lies lower, so that the floor shows where the input's depth puts it; at most 240 dB.
+double axisSpan(const SpectrumFrame& frame, double topDb) {
+  const auto level = frame.spectrum.toneLevel;
+  if (level.size() < 3) return kAxisSpanDb;
+  std::vector<double> sorted(level.begin() + 1, level.end());
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                   sorted.end());
+  const auto floor = levelDb(sorted[sorted.size() / 2], frame.scale);
+  if (!floor) return kAxisSpanDb;
+  const double below = std::ceil((topDb - *floor + 10) / 80) * 80;  // ticks of 20 or 30 dB
+  return std::clamp(below, kAxisSpanDb, kLargestAxisSpanDb);
 }
 
 std::size_t strongestBin(std::span<const double> level) {
@@ -70,6 +92,15 @@ MagnitudeSpectrumPlot::MagnitudeSpectrumPlot(QWidget* parent)
        {static_cast<QAbstractSeries*>(curve_), static_cast<QAbstractSeries*>(hold_),
         static_cast<QAbstractSeries*>(peak_)}) {
     chart_->addSeries(s);
+  }
+  for (QScatterSeries*& marker : harmonics_) {
+    marker = new QScatterSeries;
+    marker->setMarkerSize(7);
+    marker->setColor(QColor(0, 140, 60));
+    marker->setPointLabelsVisible(true);
+    marker->setPointLabelsClipping(false);
+    chart_->addSeries(marker);
+    for (QLegendMarker* legend : chart_->legend()->markers(marker)) legend->setVisible(false);
   }
   // The curves are drawn on the logarithmic axis; the labels 20, 50, 100 ... 20k and their grid
   // lines come from an axis over log10 of the frequency laid on the same place.
@@ -120,8 +151,9 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
   const double top =
       levelDb(strongestLevel(frame.spectrum.toneLevel), frame.scale).value_or(-kAxisSpanDb);
   const double topDb = std::ceil((top + 5) / 10) * 10;
-  const double floorDb = topDb - kAxisSpanDb;
-  setAxes(frame, topDb);
+  const double spanDb = axisSpan(frame, topDb);
+  const double floorDb = topDb - spanDb;
+  setAxes(frame, topDb, spanDb);
   const double highHz = frame.sampleRate / 2;
   columnPeaks(frame.spectrum.toneLevel, frame.spectrum.binHz, kLowHz, highHz, columns(),
               frame.scale, floorDb, points_);
@@ -137,14 +169,20 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
     hold_->replace(points_);
   }
 
+  markHarmonics(frame);
   peak_->clear();
+  if (frame.spectrum.toneLevel.size() < 2) {
+    readings_->setText(QString::fromStdString(distortionSummaryText(frame.figures)));
+    return;
+  }
   const std::size_t bin = strongestBin(frame.spectrum.toneLevel);
   if (const auto db = levelDb(frame.spectrum.toneLevel[bin], frame.scale)) {
     peak_->append(static_cast<double>(bin) * frame.spectrum.binHz, *db);
     peak_->setPointLabelsFormat(
         QStringLiteral("%1  %2 %3").arg(frame.counterReading).arg(*db, 0, 'f', 1).arg(unit_));
   }
-  readings_->setText(QString::fromStdString(distortionSummaryText(frame.figures)));
+  readings_->setText(
+      QString::fromStdString(distortionSummaryText(frame.figures, frame.reading.lastHarmonic)));
   // The peak's label may lie outside the plot area, where the chart does not repaint by itself:
   // the whole view is redrawn, so no earlier label stays under the new one.
   view_->viewport()->update();
@@ -164,12 +202,45 @@ std::optional<QPointF> MagnitudeSpectrumPlot::curveAt(double hertz) const {
   return std::abs(a.x() - hertz) <= std::abs(b.x() - hertz) ? a : b;
 }
 
-void MagnitudeSpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb) {
+void MagnitudeSpectrumPlot::markHarmonics(const SpectrumFrame& frame) {
+  for (QScatterSeries* marker : harmonics_) marker->clear();
+  markerTexts_.clear();
+  const DistortionReading& r = frame.reading;
+  if (!r.valid) return;
+  const double fundamental = r.fundamentalRms * r.fundamentalRms;
+  std::vector<double> levels;
+  for (int i = 0; i < r.harmonicCount; ++i) {
+    const HarmonicLine& line = r.harmonics[static_cast<std::size_t>(i)];
+    if (line.order > kMarkedHarmonics) break;
+    // A harmonic lost in the noise has no level to mark.
+    const auto dbc = ratioDb(line.ratio);
+    if (!line.ratio || !dbc) continue;
+    const auto db = levelDb(fundamental * *line.ratio * *line.ratio, frame.scale);
+    if (!db) continue;
+    const QString text = QStringLiteral("H%1 %2 dBc").arg(line.order).arg(*dbc, 0, 'f', 1);
+    QScatterSeries* marker = harmonics_[static_cast<std::size_t>(markerTexts_.size())];
+    markerTexts_.append(text);
+    marker->setPointLabelsFormat(text);
+    marker->append(line.hertz, *db);
+    levels.push_back(*db);
+  }
+  // Labels on the three strongest only, so that they do not pile up; the rest are points.
+  std::vector<double> sorted = levels;
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  const double labelled = sorted.size() > kLabelledHarmonics
+                              ? sorted[kLabelledHarmonics - 1]
+                              : -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    harmonics_[i]->setPointLabelsVisible(levels[i] >= labelled);
+  }
+}
+
+void MagnitudeSpectrumPlot::setAxes(const SpectrumFrame& frame, double topDb, double spanDb) {
   if (frequencyAxis_->max() != frame.sampleRate / 2 || frequencyLabels_->count() == 0) {
     frequencyAxis_->setRange(kLowHz, frame.sampleRate / 2);
     labelLogFrequencies(*frequencyLabels_, kLowHz, frame.sampleRate / 2);
   }
-  levelAxis_->setRange(topDb - kAxisSpanDb, topDb);
+  levelAxis_->setRange(topDb - spanDb, topDb);
   const QString unit = QString::fromLatin1(frame.scale.unit().data(),
                                            static_cast<qsizetype>(frame.scale.unit().size()));
   if (unit != unit_) {

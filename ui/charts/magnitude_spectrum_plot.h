@@ -3,7 +3,9 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <span>
 
@@ -28,12 +30,15 @@ struct SpectrumFrame {
   std::span<const double> maxHold;  // empty: max hold is off
   QString counterReading;           // the counter's present reading, for the peak marker
   DistortionFigures figures;
+  DistortionReading reading;  // its harmonics are marked H2..H10 with their levels in dBc
 };
 
 // The spectrum plot: level against frequency on a logarithmic axis from 10 Hz to half the rate,
 // in dBFS or dBV (the axis says which), at most one point per pixel column (the largest level in
 // it); the peak marked with the counter's reading; the max-hold curve; the distortion readings
-// beside the plot; the cursor's frequency and level under it while the mouse is over the plot.
+// beside the plot; harmonics 2..10 marked with their levels relative to the fundamental (those
+// lost in the noise with the level they lie below); the cursor's frequency and level under it while
+// the mouse is over the plot.
 class MagnitudeSpectrumPlot : public QWidget {
  public:
   static constexpr double kLowHz = 10;
@@ -47,9 +52,12 @@ class MagnitudeSpectrumPlot : public QWidget {
   qsizetype curvePoints() const;
   // The curve's point (frequency in Hz, level) nearest `hertz`; none before the first drawing.
   std::optional<QPointF> curveAt(double hertz) const;
+  // The harmonic markers of the last drawing, "H2 -80.0 dBc".
+  QStringList harmonicMarkers() const { return markerTexts_; }
 
  private:
-  void setAxes(const SpectrumFrame& frame, double topDb);
+  void setAxes(const SpectrumFrame& frame, double topDb, double spanDb);
+  void markHarmonics(const SpectrumFrame& frame);
   int columns() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,11 +66,14 @@ class MagnitudeSpectrumPlot : public QWidget {
   QLineSeries* curve_;
   QLineSeries* hold_;
   QScatterSeries* peak_;
+  // One series per marker H2..H10: each carries its own label.
+  std::array<QScatterSeries*, 9> harmonics_{};
   QLogValueAxis* frequencyAxis_;
   QCategoryAxis* frequencyLabels_;
   QValueAxis* levelAxis_;
   QLabel* readings_;
   QLabel* cursor_;
   QList<QPointF> points_;
+  QStringList markerTexts_;
   QString unit_;
 };
