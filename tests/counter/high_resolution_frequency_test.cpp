@@ -296,6 +296,7 @@ TEST(HighResolutionFrequency, UncertaintyIsCalibratedOverSignalClasses) {
       {"onset after noise", {.snrDb = 40, .silentFrames = 20000}, true},
       {"drift 0.5 Hz/s", {.snrDb = 40, .driftPerSecond = 0.5}, false},
       {"a neighbour at -20 dB", {.snrDb = 60, .secondHertz = 1015.5, .secondLevel = 0.1}, false},
+      {"vibrato 4 Hz +-0.5 Hz", {.snrDb = 40, .vibratoHertz = 4, .vibratoDepthHertz = 0.5}, true},
   };
   for (const Class& c : classes) {
     int readings = 0;
