@@ -13,12 +13,12 @@ constexpr double kRetuneCycles = 0.002;         // reference drift per block tha
 constexpr double kSearchToleranceCycles = 0.2;  // coarse peak this far off: mix again
 constexpr double kFilledShare = 0.75;           // a span this share of a gate shows its digits
 constexpr int kRefineRounds = 3;
-constexpr int kSolveRounds = 3;            // solving at the fitted frequency: at most this often
-constexpr double kStillShare = 1e-3;       // of the uncertainty: a fit that moved less holds still
-constexpr double kQuietSeconds = 0.05;     // this long under kQuietShare: the sound stopped
-constexpr double kQuietShare = 0.03;       // of the newest blocks' level
-constexpr int kPooledBelow = 20;           // fits of fewer blocks also weigh the amplitudes' spread
-constexpr double kMostCorrelation = 0.95;  // of neighbouring residuals, as counted
+constexpr int kSolveRounds = 3;         // solving at the fitted frequency: at most this often
+constexpr double kStillShare = 1e-3;    // of the uncertainty: a fit that moved less holds still
+constexpr double kQuietSeconds = 0.05;  // this long under kQuietShare: the sound stopped
+constexpr double kQuietShare = 0.03;    // of the newest blocks' level
+constexpr int kPooledBelow = 20;        // fits of fewer blocks also weigh the amplitudes' spread
+constexpr int kLongRunShare = 12;  // the long-run spread weighs lags up to this share of the blocks
 // The arithmetic's own resolution, a share of the frequency: no uncertainty is smaller.
 constexpr double kArithmeticShare = 1e-12;
 constexpr double kSteadyCoherence = 0.8;  // phase advances this alike: a steady tone
@@ -39,7 +39,9 @@ int blockCapacity() {
 }  // namespace
 
 HighResolutionFrequency::HighResolutionFrequency()
-    : capacityBlocks_(blockCapacity()), blocks_(std::make_unique<Block[]>(capacityBlocks_)) {}
+    : capacityBlocks_(blockCapacity()),
+      blocks_(std::make_unique<Block[]>(capacityBlocks_)),
+      residuals_(std::make_unique<double[]>(capacityBlocks_)) {}
 
 void HighResolutionFrequency::setGateSeconds(double seconds) {
   const double gate =
@@ -110,6 +112,7 @@ HighResolutionReading HighResolutionFrequency::read(const FrameRing& ring) {
     result = again;
     if (still) break;
   }
+  if (result.held) result.uncertaintyHertz = uncertaintyHertz(result, true);
   if (!result.held || !(result.uncertaintyHertz <= kLargestUncertaintyHertz)) return {};
   const double span = static_cast<double>(result.blocks) * blockFrames_ / rate_;
   const int digits = digitsFor(result.hertz, result.uncertaintyHertz, digitsFor(span, gate_));
@@ -325,7 +328,7 @@ bool HighResolutionFrequency::quietBefore(int64_t first, int earlier) const {
 }
 
 // The least-squares line through the unwrapped phases of the steady blocks of the gate.
-HighResolutionFrequency::Fit HighResolutionFrequency::fit() const {
+HighResolutionFrequency::Fit HighResolutionFrequency::fit() {
   const int most = blocksInGate();
   if (most < kFewestBlocks) return {};
   int count = steadyRunLength(most);
@@ -373,39 +376,99 @@ HighResolutionFrequency::Fit HighResolutionFrequency::fit() const {
   const double spread = sumPhaseSquares - count * mean * mean - slope * sumMoment;
   const double residual = std::sqrt(std::max(spread, 0.0) / std::max(count - 2, 1));
   if (!(residual <= kPhaseResidualLimit)) return {};
-  const double hertz = reference_ + slope / kTwoPi * rate_ / blockFrames_;
-  const double sigma = slopeSigma(first, count, mean, slope, sumSquares);
-  const double uncertainty =
-      std::max(sigma / kTwoPi * rate_ / blockFrames_, kArithmeticShare * std::abs(hertz));
-  return {true, hertz, count, uncertainty};
+  Fit line{
+      true,      reference_ + slope / kTwoPi * rate_ / blockFrames_, count, 0, first, mean, slope,
+      sumSquares};
+  line.uncertaintyHertz = uncertaintyHertz(line, false);
+  return line;
 }
 
+// The fit's standard uncertainty in hertz: white noise's alone while the fit is refined, the
+// long-run share and a bend of the frequency counted once it is final.
+double HighResolutionFrequency::uncertaintyHertz(const Fit& fit, bool longRun) {
+  return std::max(slopeSigma(fit, longRun) / kTwoPi * rate_ / blockFrames_,
+                  kArithmeticShare * std::abs(fit.hertz));
+}
+
+namespace {
+
+// A frequency that bends within the span (vibrato) leaves a cubic in the phase: the line's slope
+// weighs the span's middle more than its ends, so it misses the span's mean frequency by the
+// cubic's rise from end to end. The square of that miss, per block, as far as the cubic in the
+// `count` residuals stands out of noise of the variance `noise` per block.
+double bentVariance(const double* residuals, int count, double noise) {
+  if (count < 4) return 0;
+  const double middle = (count - 1) / 2.0;
+  double second = 0;
+  double fourth = 0;
+  for (int k = 0; k < count; ++k) {
+    const double square = (k - middle) * (k - middle);
+    second += square;
+    fourth += square * square;
+  }
+  double moment = 0;
+  double squares = 0;
+  for (int k = 0; k < count; ++k) {
+    const double x = k - middle;
+    const double cubic = x * x * x - fourth / second * x;  // orthogonal to the line
+    moment += residuals[k] * cubic;
+    squares += cubic * cubic;
+  }
+  const double size = moment / squares;
+  const double edge = middle * middle * middle - fourth / second * middle;
+  const double rise = 2 * edge / (count - 1);
+  return std::max(size * size - noise / squares, 0.0) * rise * rise;
+}
+
+}  // namespace
+
 // The standard deviation of the slope of the line phase = mean + slope * (k - middle) through
-// the blocks' phases: the residuals' spread (pooled with the amplitudes' spread when the blocks
-// are few: white noise shows in both alike), widened when neighbouring residuals follow each
-// other (a phase that wanders counts once per stretch it stays alike).
-double HighResolutionFrequency::slopeSigma(int64_t first, int count, double mean, double slope,
-                                           double sumSquares) const {
+// the blocks' phases. The residuals' spread (pooled with the amplitudes' spread when the blocks
+// are few: white noise shows in both alike) is scaled by its long-run share: the residuals'
+// autocovariance summed over lags with a tapering weight (Bartlett's) over a twelfth of the
+// blocks, never less than white noise's. A phase that wanders slowly counts once per stretch it
+// stays alike; a periodic disturbance (hum, a neighbour) largely cancels along the line, as it
+// does in the slope: the line's weights pass a disturbance of period P blocks with about
+// 12 / (n (2 pi / P)^2) of white noise's share over n blocks, which the taper over n / 12 lags
+// matches.
+double HighResolutionFrequency::slopeSigma(const Fit& fit, bool longRun) {
+  const int64_t first = fit.first;
+  const int count = fit.blocks;
+  const double mean = fit.mean;
+  const double slope = fit.slope;
+  const double sumSquares = fit.sumSquares;
   const double middle = (count - 1) / 2.0;
   double level = 0;
   for (int k = 0; k < count; ++k) level += std::abs(tone(first + k)) / count;
   double phase = 0;
-  double previous = 0;
   double squares = 0;
-  double neighbours = 0;
   double amplitudes = 0;
   for (int k = 0; k < count; ++k) {
     if (k > 0) phase += std::arg(tone(first + k) * std::conj(tone(first + k - 1)));
-    const double residual = phase - mean - slope * (k - middle);
-    squares += residual * residual;
-    if (k > 0) neighbours += residual * previous;
-    previous = residual;
+    residuals_[k] = phase - mean - slope * (k - middle);
+    squares += residuals_[k] * residuals_[k];
     const double share = level > 0 ? std::abs(tone(first + k)) / level - 1 : 0;
     amplitudes += share * share;
   }
+  const int lags = longRun ? std::min(count / kLongRunShare, count - 1) : 0;
+  double covariances = squares;
+  for (int lag = 1; lag <= lags; ++lag) {
+    double sum = 0;
+    for (int k = lag; k < count; ++k) sum += residuals_[k] * residuals_[k - lag];
+    covariances += 2 * (1 - lag / (lags + 1.0)) * sum;
+  }
+  double differences = 0;
+  for (int k = 1; k < count; ++k) {
+    differences += (residuals_[k] - residuals_[k - 1]) * (residuals_[k] - residuals_[k - 1]);
+  }
   double variance = squares / std::max(count - 2, 1);
-  if (count < kPooledBelow) variance = (squares + amplitudes) / std::max(2 * count - 3, 1);
-  const double correlation =
-      squares > 0 ? std::clamp(neighbours / squares, 0.0, kMostCorrelation) : 0.0;
-  return std::sqrt(variance * (1 + correlation) / (1 - correlation) / sumSquares);
+  double white = differences / (2.0 * std::max(count - 1, 1));
+  if (count < kPooledBelow) {
+    variance = (squares + amplitudes) / std::max(2 * count - 3, 1);
+    white = variance;
+  }
+  const double share = squares > 0 ? covariances / squares : 1.0;
+  const double perBlock = std::max(variance * share, std::min(white, variance));
+  if (!longRun) return std::sqrt(perBlock / sumSquares);
+  return std::sqrt(perBlock / sumSquares + bentVariance(residuals_.get(), count, perBlock));
 }

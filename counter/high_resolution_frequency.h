@@ -33,13 +33,14 @@ struct HighResolutionReading {
 // it holds still.
 //
 // The reading's standard uncertainty comes from the fit itself: the spread of the blocks'
-// phases about the line (noise, hum, a neighbour, modulation all show there), widened by the
-// correlation of neighbouring residuals (slow wander of the phase counts once per stretch it
-// stays alike), over the span of the fit. The digits shown stop at the uncertainty's first
-// significant digit; an uncertainty above kLargestUncertaintyHertz holds no reading. Each new frame
-// is mixed once, into its block, as it arrives; a reading fits the stored block sums. Only a
-// reference that moved by more than 1/500 of a cycle per block makes the gate's frames be mixed
-// again.
+// phases about the line (noise, hum, a neighbour, modulation all show there), scaled by the
+// share of it that moves a slope (slow wander of the phase counts once per stretch it stays
+// alike, a periodic disturbance largely cancels along the line), over the span of the fit; and a
+// frequency that bends within the span adds the miss of the line's slope from the span's mean. The
+// digits shown stop at the uncertainty's first significant digit; an uncertainty above
+// kLargestUncertaintyHertz holds no reading. Each new frame is mixed once, into its block, as it
+// arrives; a reading fits the stored block sums. Only a reference that moved by more than 1/500 of
+// a cycle per block makes the gate's frames be mixed again.
 //
 // A tone counts as present when ToneSearch finds it and the fit holds: at least kFewestBlocks
 // blocks in a steady run (each block within kBlockPhaseStep radians of the phase advance and
@@ -92,17 +93,23 @@ class HighResolutionFrequency {
     bool held = false;
     double hertz = 0;
     int blocks = 0;
-    double uncertaintyHertz = 0;
+    double uncertaintyHertz = 0;  // white noise's alone, until the reading is final
+    // The line phase = mean + slope * (k - middle) through blocks first .. first + blocks - 1.
+    int64_t first = 0;
+    double mean = 0;
+    double slope = 0;
+    double sumSquares = 0;  // of k - middle
   };
 
   void tune(const FrameRing& ring, double hertz);
   void mixUpTo(const FrameRing& ring, uint64_t end);
-  Fit fit() const;
+  Fit fit();
   Fit inBand(Fit fit) const;
   Fit solvedFit(double hertz);
   void solveTones(double hertz);
   int blocksInGate() const;
-  double slopeSigma(int64_t first, int count, double mean, double slope, double sumSquares) const;
+  double slopeSigma(const Fit& fit, bool longRun);
+  double uncertaintyHertz(const Fit& fit, bool longRun);
   std::complex<double> tone(int64_t block) const { return blocks_[block % capacityBlocks_].tone; }
   int steadyRunLength(int most) const;
   bool sameToneBefore(int64_t first, int earlier) const;
@@ -131,5 +138,6 @@ class HighResolutionFrequency {
   std::complex<double> step_;
   double startCycles_ = 0;
   int capacityBlocks_ = 0;
-  std::unique_ptr<Block[]> blocks_;  // ring of complete blocks, index k % capacityBlocks_
+  std::unique_ptr<Block[]> blocks_;      // ring of complete blocks, index k % capacityBlocks_
+  std::unique_ptr<double[]> residuals_;  // the fitted line's residuals, one per block
 };

@@ -20,11 +20,19 @@ constexpr double kLowestBinShare = 0.9;
 // tone and its mirror image cannot be told apart in a block.
 constexpr double kHighestShare = 0.47;
 
-// The bin a frequency falls in once folded into 0 .. half the sample rate.
-int foldedBin(double hertz, double sampleRate) {
-  const double folded = std::fmod(hertz, sampleRate);
-  const double image = folded > sampleRate / 2.0 ? sampleRate - folded : folded;
-  return static_cast<int>(std::lround(image / sampleRate * ToneSearch::kPoints));
+// A frequency folded into 0 .. half the sample rate.
+double folded(double hertz, double sampleRate) {
+  const double within = std::fmod(hertz, sampleRate);
+  return within > sampleRate / 2.0 ? sampleRate - within : within;
+}
+
+// Whether `hertz` lies on the 2nd to kHarmonicsSkipped-th harmonic of `fundamental` (folded),
+// within `tolerance` for each multiple.
+bool onHarmonic(double hertz, double fundamental, double sampleRate, double tolerance) {
+  for (int h = 2; h <= kHarmonicsSkipped; ++h) {
+    if (std::abs(hertz - folded(h * fundamental, sampleRate)) <= h * tolerance) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -110,18 +118,27 @@ ToneSearchResult ToneSearch::searchWindow(const FrameRing& ring, uint32_t sample
   const double tone = lobePower(peak, halfWidth);
   if (tone < kToneToResidual * (total - tone)) return {};
 
-  // Blank the tone and its harmonics, then look for the strongest of what is left.
+  // Blank the tone, then look at the strongest of what is left: a peak that lies on one of the
+  // tone's harmonics (within a quarter of a bin of the window for each multiple) is blanked in
+  // turn; any other peak that strong is a second tone.
   const double hertz = refinedBin(peak) * rate / kPoints;
-  for (int h = 1; h <= kHarmonicsSkipped; ++h) {
-    const int centre = h == 1 ? peak : foldedBin(h * hertz, rate);
-    const int from = std::max(0, centre - 2 * halfWidth);
-    const int to = std::min(kBins - 1, centre + 2 * halfWidth);
-    std::fill(power_ + from, power_ + to + 1, 0.0);
-  }
+  const double tolerance = 0.25 * rate / n;
+  blank(peak, 2 * halfWidth);
   std::fill(power_, power_ + lowest, 0.0);
-  const int other = strongestBin(lowest, kBins - 1 - halfWidth);
-  if (lobePower(other, halfWidth) > kSecondPeakRatio * tone) return {};
-  return {true, hertz};
+  for (int round = 0; round <= kHarmonicsSkipped; ++round) {
+    const int other = strongestBin(lowest, kBins - 1 - halfWidth);
+    if (lobePower(other, halfWidth) <= kSecondPeakRatio * tone) return {true, hertz};
+    const double otherHertz = refinedBin(other) * rate / kPoints;
+    if (!onHarmonic(otherHertz, hertz, rate, tolerance)) return {};
+    blank(other, 2 * halfWidth);
+  }
+  return {};
+}
+
+void ToneSearch::blank(int bin, int halfWidth) {
+  const int from = std::max(0, bin - halfWidth);
+  const int to = std::min(kBins - 1, bin + halfWidth);
+  std::fill(power_ + from, power_ + to + 1, 0.0);
 }
 
 int ToneSearch::strongestBin(int first, int last) const {

@@ -11,7 +11,8 @@
 //  - does the peak carry at least a quarter of the power of everything else in the window
 //    (the tone against the residual, -6 dB)?
 //  - is every other peak, away from the tone and from its 2nd to 5th harmonics (folded at
-//    half the sample rate), more than 10 dB weaker than the tone?
+//    half the sample rate; a peak counts as a harmonic within a quarter of a bin of the window for
+//    each multiple), more than 10 dB weaker than the tone?
 // Silence, noise alone and two tones of comparable strength answer no to one of them. Tones are
 // looked for from kLowestHertz to 0.47 of the sample rate; a tone below kLowToneHertz is looked
 // for over a longer window, which only ever answers for a tone that low.
@@ -44,6 +45,7 @@ class ToneSearch {
                                 double seconds);
   int loadWindow(const FrameRing& ring, uint32_t sampleRate, uint64_t frames, double seconds);
   double lobePower(int bin, int halfWidth) const;
+  void blank(int bin, int halfWidth);
   double refinedBin(int bin) const;
   int strongestBin(int first, int last) const;
 

@@ -74,21 +74,29 @@ TEST(HighResolutionFrequency, NoToneGivesNoReading) {
   struct Case {
     const char* name;
     SyntheticTone signal;
+    double shortestGate = 0.1;
   };
   const Case cases[] = {
       {"silence", {.amplitude = 0}},
       {"noise only", {.amplitude = 0, .noise = 5000}},
       {"two equal tones far apart", {.hertz = 1000, .amplitude = 8000, .secondHertz = 1500}},
-      {"two equal tones 3 Hz apart", {.hertz = 1000, .amplitude = 8000, .secondHertz = 1003}},
+      // A third of their beat fits in 0.1 s: only a longer gate tells them apart.
+      {"two equal tones 3 Hz apart", {.hertz = 1000, .amplitude = 8000, .secondHertz = 1003}, 1.0},
+      // Near the second harmonic's place, but no harmonic: a second tone.
+      {"a partner at -1 dB 10 Hz above 2 kHz",
+       {.hertz = 1000, .amplitude = 8000, .secondHertz = 2010, .secondLevel = 0.891}},
   };
   for (const Case& c : cases) {
-    ToneSource source(c.signal);
-    Counter counter(44100, 1);
-    std::vector<HighResolutionReading> readings;
-    counter.run(source, 2.5, &readings);
-    for (size_t i = 0; i < readings.size(); ++i) {
-      EXPECT_FALSE(readings[i].present)
-          << c.name << " cycle " << i << " read " << readings[i].hertz;
+    for (const double gate : {0.1, 1.0}) {
+      if (gate < c.shortestGate) continue;
+      ToneSource source(c.signal);
+      Counter counter(44100, gate);
+      std::vector<HighResolutionReading> readings;
+      counter.run(source, 2.5, &readings);
+      for (size_t i = 0; i < readings.size(); ++i) {
+        EXPECT_FALSE(readings[i].present)
+            << c.name << " gate " << gate << " cycle " << i << " read " << readings[i].hertz;
+      }
     }
   }
 }
@@ -296,6 +304,7 @@ TEST(HighResolutionFrequency, UncertaintyIsCalibratedOverSignalClasses) {
       {"onset after noise", {.snrDb = 40, .silentFrames = 20000}, true},
       {"drift 0.5 Hz/s", {.snrDb = 40, .driftPerSecond = 0.5}, false},
       {"a neighbour at -20 dB", {.snrDb = 60, .secondHertz = 1015.5, .secondLevel = 0.1}, false},
+      {"vibrato 4 Hz +-0.5 Hz", {.snrDb = 40, .vibratoHertz = 4, .vibratoDepthHertz = 0.5}, true},
   };
   for (const Class& c : classes) {
     int readings = 0;
