@@ -266,6 +266,12 @@ std::optional<double> sinadOf(double fundamental, double residual) {
 
 }  // namespace
 
+SpectrumTone toneAround(const PowerSpectrum& s, std::size_t bin) {
+  if (s.toneLevel.size() < 4 || bin >= s.toneLevel.size() || !(s.enbwBins > 0)) return {};
+  const BinRange lobe = lobeAround(s, std::max(1, static_cast<int>(bin)));
+  return {centroidBin(s.toneLevel, lobe) * s.binHz, sumOver(s.toneLevel, lobe) / s.enbwBins};
+}
+
 DistortionReading readDistortion(const PowerSpectrum& s, int lastHarmonic) {
   DistortionReading reading;
   reading.lastHarmonic = std::clamp(lastHarmonic, kFirstHarmonic, kMostHarmonics + 1);
