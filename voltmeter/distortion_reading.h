@@ -17,6 +17,7 @@ struct HarmonicLine {
   double hertz = 0;
   std::optional<double> ratio;       // rms over the fundamental's rms
   std::optional<double> upperBound;  // lost in the noise: the ratio it lies below
+  double overNoise = 0;  // found: its power over the noise's in its bins (0: no noise there)
 };
 
 // The distortion meter's reading of one spectrum: the fundamental, and what lies beside it.
@@ -34,6 +35,8 @@ struct DistortionReading {
   std::optional<double> thdnA;    // the residual A-weighted, over the fundamental
   std::optional<double> sinadADb;
   int lastHarmonic = kLastHarmonic;
+  // The noise's mean level per bin beside the harmonics (rms squared, sample units; 0: none).
+  double harmonicNoise = 0;
   // Harmonics 2.. up to the band's edge (at most lastHarmonic), in order.
   std::array<HarmonicLine, kMostHarmonics> harmonics{};
   int harmonicCount = 0;
