@@ -102,6 +102,41 @@ void printSteadiness(DistortionAnalyzer& analyzer, double hertz) {
               hertz, highest - lowest);
 }
 
+// THD of tones whose one harmonic lies `overNoiseDb` above the noise in the bandwidth of a
+// 4096-frame analysis (its window's noise bandwidth), 40 dB SNR, over fundamentals, orders and
+// seeds: the lowest and highest error from the recipe, and how many gave no THD (a bound).
+void printNoiseLimited(DistortionAnalyzer& analyzer, double overNoiseDb, int frames,
+                       const char* stretch) {
+  constexpr double kSnrDb = 40;
+  const double bandwidthDb = 10 * std::log10(2 * analyzer.enbwBins() / 4096);
+  const double dbc = -kSnrDb + bandwidthDb + overNoiseDb;
+  double lowest = 1e9;
+  double highest = -1e9;
+  int bounds = 0;
+  int count = 0;
+  for (const double hertz : {997.0, 1234.5, 3001.7}) {
+    for (const int order : {2, 3}) {
+      for (unsigned seed = 1; seed <= 20; ++seed) {
+        Signal s = tone(hertz, 16, 44100, -6, {{{order, dbc}}}, frames, kSnrDb);
+        s.seed = seed;
+        const auto thd =
+            ratioDb(analyzer.analyse(distortion_tone::synthesiseFrames(s), s.rate).thd);
+        ++count;
+        if (!thd) {
+          ++bounds;
+          continue;
+        }
+        lowest = std::min(lowest, *thd - dbc);
+        highest = std::max(highest, *thd - dbc);
+      }
+    }
+  }
+  std::printf(
+      "| 2nd or 3rd %.0f dB above the noise (THD %.1f dB), 40 dB SNR, %s, %d tones | THD within 1 "
+      "dB | %+.2f .. %+.2f dB, %d bounds |\n",
+      overNoiseDb, dbc, stretch, count, lowest, highest, bounds);
+}
+
 }  // namespace
 
 int main() {
@@ -144,5 +179,9 @@ int main() {
   std::printf("| signal | goal | measured |\n|---|---|---|\n");
   for (const Row& row : rows) printRow(*analyzer, row);
   printSteadiness(*analyzer, 20);
+  for (const double overNoiseDb : {10.0, 15.0}) {
+    printNoiseLimited(*analyzer, overNoiseDb, 4096, "one buffer");
+    printNoiseLimited(*analyzer, overNoiseDb, 3 * 44100, "3 s held");
+  }
   return 0;
 }

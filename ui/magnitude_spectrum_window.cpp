@@ -52,6 +52,7 @@ void MagnitudeSpectrumWindow::redraw() {
   took.start();
   DistortionSettings settings;
   settings.averages = average_->currentData().toInt();
+  settings.toneHertz = feed_.highResolutionHertz();
   const DistortionReading& reading = analyzer_->analyse(feed_.frames(), settings);
   waitNanoseconds_ = 9 * took.nsecsElapsed();
   sinceAnalysis_.start();

@@ -47,6 +47,11 @@ RecentFrames MeasurementFeed::frames() const {
   return {{}, samples_, sampleRate_};
 }
 
+double MeasurementFeed::highResolutionHertz() const {
+  if (hires_ == nullptr || !hires_->on()) return 0;
+  return hires_->uncorrectedHertz().value_or(0);
+}
+
 TrendRing& MeasurementFeed::trend() {
   if (!trend_) {
     trend_ = std::make_unique<TrendRing>();

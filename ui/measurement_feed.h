@@ -39,6 +39,9 @@ class MeasurementFeed {
   // resolution, its own rate, up to 10 s) when the ring holds a buffer's worth since its last
   // gap, else the last copied buffer.
   RecentFrames frames() const;
+  // The high-resolution counter's reading of the tone in the frames' own clock while it is on,
+  // for the distortion meter's length; 0 when it is off or finds no tone.
+  double highResolutionHertz() const;
   std::string_view counterReading() const { return counterReading_.view(); }
 
   // Starts recording the trend (the ring is made on the first call); it records from then on.

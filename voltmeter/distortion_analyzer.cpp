@@ -26,6 +26,31 @@ int longestHeld(std::size_t frames) {
   return static_cast<int>(std::bit_floor(capped));
 }
 
+// A harmonic found less than this far above the noise in its bins (22 dB), or one lost in it,
+// reads within about 1 dB only from a longer stretch of frames: each doubling of the length
+// halves the noise per bin against the line. The stretch is then 64 times the length the
+// fundamental wants (18 dB less noise per bin), as far as the frames hold it.
+constexpr double kClearOverNoise = 160;
+constexpr int kLengthening = 64;
+// The noise limits the reading only where it lies 10 dB above the rounding of 16-bit samples
+// (a step of one sample unit, 1/12 unit squared): a clean tone at its input's own floor keeps
+// its length.
+constexpr double kNoiseOverRounding = 10;
+constexpr double kRoundingVariance = 1.0 / 12;
+
+// Whether the noise limits the reading: it lies above the rounding's, and a harmonic is lost
+// in it or found close to it.
+bool noiseLimited(const DistortionReading& r, int points, double enbwBins) {
+  const double rounding = 2 * kRoundingVariance * enbwBins / points;
+  if (!(r.harmonicNoise > kNoiseOverRounding * rounding)) return false;
+  if (r.thdUpperBound) return true;
+  for (int i = 0; i < r.harmonicCount; ++i) {
+    const HarmonicLine& line = r.harmonics[static_cast<std::size_t>(i)];
+    if (line.ratio && line.overNoise > 0 && line.overNoise < kClearOverNoise) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // One length's window, its sums and FFTW's plan with its aligned buffers.
@@ -103,15 +128,21 @@ const DistortionReading& DistortionAnalyzer::analyse(const RecentFrames& frames,
   if (held == 0 || !(frames.sampleRate > 0)) return reading_;
   // A short look finds the fundamental; longer ones follow while it wants more (a low tone
   // read at first on too few periods reads higher than it is, so a second step may follow).
-  int points = kShortestPoints;
+  int points = std::min(held, wantedPoints(settings.toneHertz, frames.sampleRate));
   for (;;) {
-    transform(frames, points);
-    spectrum_.binHz = frames.sampleRate / points;
-    reading_ = readDistortion(spectrum_, settings.lastHarmonic);
+    readAt(frames, points, settings);
     if (!reading_.valid) break;
     const int next = std::min(held, wantedPoints(reading_.fundamentalHz, frames.sampleRate));
     if (next <= points) break;
     points = next;
+  }
+  // A harmonic close to the noise: a longer stretch, where the frames hold it. With averaging
+  // on, the average narrows the noise instead, on a length that stays the same.
+  if (reading_.valid && settings.averages <= 1) {
+    const int longer = std::min(held, points * kLengthening);
+    if (longer > points && noiseLimited(reading_, points, spectrum_.enbwBins)) {
+      readAt(frames, longer, settings);
+    }
   }
   average(settings, frames.sampleRate);
   if (settings.averages > 1) reading_ = readDistortion(spectrum_, settings.lastHarmonic);
@@ -119,6 +150,13 @@ const DistortionReading& DistortionAnalyzer::analyse(const RecentFrames& frames,
     reading_ = {};  // too few periods yet: no reading rather than a wrong one
   }
   return reading_;
+}
+
+void DistortionAnalyzer::readAt(const RecentFrames& frames, int points,
+                                const DistortionSettings& settings) {
+  transform(frames, points);
+  spectrum_.binHz = frames.sampleRate / points;
+  reading_ = readDistortion(spectrum_, settings.lastHarmonic);
 }
 
 void DistortionAnalyzer::transform(const RecentFrames& frames, int points) {

@@ -15,16 +15,21 @@
 struct DistortionSettings {
   int lastHarmonic = kLastHarmonic;
   int averages = 1;
+  // The high-resolution counter's reading of the tone while it is on (0: none): the length
+  // follows it from the first look, so a low tone is not first read on too few periods.
+  double toneHertz = 0;
 };
 inline constexpr int kMostAverages = 1000;
 
 // The distortion meter's spectrum: the newest frames of one channel, as many as the fundamental
 // needs (at least 64 of its periods, so that the lobes of neighbouring harmonics lie far apart,
-// from 4096 frames up to 2^20), their weighted mean taken off (the sound card's DC offset leaks
-// into no bin), weighted by a 7-term Blackman-Harris window and transformed by FFTW. The
-// window's sidelobes lie 180 dB down, so a tone leaks nothing measurable past eight bins and the
-// floor of a clean sine is the input's own. Levels are in 16-bit sample units (full scale 32768)
-// whatever the input's depth, so a 16-bit input reads exactly as the 16-bit meter did.
+// from 4096 frames up to 2^20), or, where a harmonic found lies close to the noise in its bins
+// and averaging is off, up to 64 times more (the frames held allowing), their weighted mean taken
+// off (the sound card's DC offset leaks into no bin), weighted by a 7-term Blackman-Harris window
+// and transformed by FFTW. The window's sidelobes lie 180 dB down, so a tone leaks nothing
+// measurable past eight bins and the floor of a clean sine is the input's own. Levels are in 16-bit
+// sample units (full scale 32768) whatever the input's depth, so a 16-bit input reads exactly as
+// the 16-bit meter did.
 //
 // Each length's window, plan and buffers are made the first time that length is needed and kept
 // (a few lengths: powers of two); an analysis at a length seen before allocates nothing.
@@ -42,8 +47,9 @@ class DistortionAnalyzer {
   DistortionAnalyzer(const DistortionAnalyzer&) = delete;
   DistortionAnalyzer& operator=(const DistortionAnalyzer&) = delete;
 
-  // The reading of the newest frames: first of the newest 4096, then, while the fundamental
-  // found wants more and the frames hold more, of as many as it wants.
+  // The reading of the newest frames: first of the newest 4096 (or as many as the
+  // high-resolution reading wants), then, while the fundamental found wants more and the frames
+  // hold more, of as many as it wants.
   const DistortionReading& analyse(const RecentFrames& frames, const DistortionSettings& settings);
   const DistortionReading& analyse(std::span<const float> frames, double sampleRate,
                                    const DistortionSettings& settings = {});
@@ -67,6 +73,7 @@ class DistortionAnalyzer {
   static constexpr int kLengths = 9;  // 2^12 .. 2^20
 
   Transform& transformOf(int points);
+  void readAt(const RecentFrames& frames, int points, const DistortionSettings& settings);
   void transform(const RecentFrames& frames, int points);
   void average(const DistortionSettings& settings, double sampleRate);
 

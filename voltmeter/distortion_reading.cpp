@@ -163,6 +163,7 @@ struct HarmonicPower {
   double noise = 0;
   double spread = 0;
   double crossVariance = 0;  // what the noise adds to, or takes from, a harmonic that is there
+  double perBin = 0;         // the noise's mean level per bin
   bool standsOut() const { return excess > noiseThreshold(noise, spread); }
   double boundVariance() const { return spread * spread + crossVariance; }
   double bound() const {
@@ -193,7 +194,8 @@ HarmonicPower harmonicPower(const PowerSpectrum& s, BinRange lobe, double centre
   // A harmonic's field and the noise's add in amplitude: their cross term's variance is about
   // twice the product of their powers (over the bins' correlation).
   const double cross = 2 * correlationSum() * noise.mean * scale * std::max(0.0, excess) / averages;
-  return {excess, noise.mean * n * scale, std::sqrt(variance / averages) * scale, cross};
+  return {excess, noise.mean * n * scale, std::sqrt(variance / averages) * scale, cross,
+          noise.mean};
 }
 
 // The last bin the harmonics took, and the power found in them.
@@ -211,6 +213,7 @@ HarmonicsRead readHarmonics(const PowerSpectrum& s, BinRange fundamentalLobe, do
   double lostExcess = 0;    // the lost harmonics' power less their noise, summed
   double lostNoise = 0;     // their noise
   double lostVariance = 0;  // and the variance of that sum
+  double noiseSum = 0;      // the noise per bin beside each harmonic, summed
   int taken = fundamentalLobe.last;
   for (int order = kFirstHarmonic; order <= reading.lastHarmonic; ++order) {
     const double centre = order * fundamental;
@@ -221,11 +224,13 @@ HarmonicsRead readHarmonics(const PowerSpectrum& s, BinRange fundamentalLobe, do
     taken = std::max(taken, lobe.last);
     const HarmonicPower power = harmonicPower(s, lobe, centre, fundamental);
     HarmonicLine& line = reading.harmonics[static_cast<std::size_t>(reading.harmonicCount++)];
+    noiseSum += power.perBin;
     line.order = order;
     line.hertz = centre * s.binHz;
     if (power.standsOut()) {
       found += power.excess;
       line.ratio = std::sqrt(power.excess / fundamentalPower);
+      if (power.noise > 0) line.overNoise = power.excess / power.noise;
     } else {
       lostExcess += power.excess;
       lostNoise += power.noise;
@@ -234,6 +239,7 @@ HarmonicsRead readHarmonics(const PowerSpectrum& s, BinRange fundamentalLobe, do
     }
   }
   if (reading.harmonicCount == 0) return {taken, 0};
+  reading.harmonicNoise = noiseSum / reading.harmonicCount;
   // The lost harmonics together: present when their summed excess stands out of its own
   // spread. Else they lie below their summed excess and three of its deviations; THD is the
   // harmonics found while that could add at most as much again (3 dB), else a bound.
@@ -265,6 +271,12 @@ std::optional<double> sinadOf(double fundamental, double residual) {
 }
 
 }  // namespace
+
+SpectrumTone toneAround(const PowerSpectrum& s, std::size_t bin) {
+  if (s.toneLevel.size() < 4 || bin >= s.toneLevel.size() || !(s.enbwBins > 0)) return {};
+  const BinRange lobe = lobeAround(s, std::max(1, static_cast<int>(bin)));
+  return {centroidBin(s.toneLevel, lobe) * s.binHz, sumOver(s.toneLevel, lobe) / s.enbwBins};
+}
 
 DistortionReading readDistortion(const PowerSpectrum& s, int lastHarmonic) {
   DistortionReading reading;

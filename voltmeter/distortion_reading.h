@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -16,6 +17,7 @@ struct HarmonicLine {
   double hertz = 0;
   std::optional<double> ratio;       // rms over the fundamental's rms
   std::optional<double> upperBound;  // lost in the noise: the ratio it lies below
+  double overNoise = 0;  // found: its power over the noise's in its bins (0: no noise there)
 };
 
 // The distortion meter's reading of one spectrum: the fundamental, and what lies beside it.
@@ -33,6 +35,8 @@ struct DistortionReading {
   std::optional<double> thdnA;    // the residual A-weighted, over the fundamental
   std::optional<double> sinadADb;
   int lastHarmonic = kLastHarmonic;
+  // The noise's mean level per bin beside the harmonics (rms squared, sample units; 0: none).
+  double harmonicNoise = 0;
   // Harmonics 2.. up to the band's edge (at most lastHarmonic), in order.
   std::array<HarmonicLine, kMostHarmonics> harmonics{};
   int harmonicCount = 0;
@@ -65,6 +69,15 @@ inline constexpr double kSmallestFundamentalRms = 0.5;
 // alone give no reading. Each harmonic's power is its lobe's less the noise its neighbours put
 // there; one that does not stand out of that noise gives THD as a bound.
 DistortionReading readDistortion(const PowerSpectrum& spectrum, int lastHarmonic = kLastHarmonic);
+
+// A tone in the spectrum as its lobe holds it: the lobe's power centroid and the power of the
+// whole lobe over the window's noise bandwidth, so that a tone between two bins reads its own
+// level, not the lower one of the bin beside it.
+struct SpectrumTone {
+  double hertz = 0;
+  double rmsSquared = 0;  // in sample units, as toneLevel
+};
+SpectrumTone toneAround(const PowerSpectrum& spectrum, std::size_t bin);
 
 // Percent and decibels of a ratio; empty where there is none (a ratio of 0 has no decibels).
 std::optional<double> ratioPercent(std::optional<double> ratio);

@@ -21,7 +21,7 @@ void CycleAnalysis::afterCycle(const InstrumentState& state, uint32_t sampleRate
 }
 
 void CycleAnalysis::afterCycle(const InstrumentState& state, const RecentFrames& newest,
-                               uint32_t cycleRate) {
+                               uint32_t cycleRate, double toneHertz) {
   sampleRate_ = cycleRate;
   if (trend_) trend_->add(cycleTrendReading(state, seconds_));
   if (thd_ || spectrum_) {
@@ -32,6 +32,7 @@ void CycleAnalysis::afterCycle(const InstrumentState& state, const RecentFrames&
       copySelectedChannel(state, samples_);
       frames = RecentFrames{{}, samples_, static_cast<double>(cycleRate)};
     }
+    settings_.toneHertz = toneHertz;
     const DistortionReading& reading = analyzer_->analyse(frames, settings_);
     figures_ = distortionFigures(reading, state);
     if (spectrum_) addToAverage(analyzer_->spectrum(), frames.sampleRate);

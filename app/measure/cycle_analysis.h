@@ -23,9 +23,11 @@ class CycleAnalysis {
   static bool wanted(const MeasureOptions& options);
 
   // After a cycle at cycleRate: the distortion meter reads the selected channel of the cycle's
-  // buffer, or `frames`, the newest frames of the input at its own rate.
+  // buffer, or `frames`, the newest frames of the input at its own rate, as long as the tone
+  // wants (toneHertz: the high-resolution reading of the tone in the frames' clock, 0: none).
   void afterCycle(const InstrumentState& state, uint32_t cycleRate);
-  void afterCycle(const InstrumentState& state, const RecentFrames& frames, uint32_t cycleRate);
+  void afterCycle(const InstrumentState& state, const RecentFrames& frames, uint32_t cycleRate,
+                  double toneHertz = 0);
 
   // The distortion columns of the last cycle, each after ", " (empty without --thd), and the
   // header's names for them.

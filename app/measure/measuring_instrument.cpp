@@ -101,7 +101,8 @@ void MeasuringInstrument::measureSampleBuffer() {
   // resolution off, the panel below passes every text through unchanged.
   runMeasurementCycle(*state_, *fft_, hiresPanel_);
   if (analysis_ != nullptr) {
-    analysis_->afterCycle(*state_, newestFrames(hires_->ring()), sampleRate());
+    const double toneHertz = hires_->on() ? hires_->uncorrectedHertz().value_or(0) : 0;
+    analysis_->afterCycle(*state_, newestFrames(hires_->ring()), sampleRate(), toneHertz);
   }
 }
 

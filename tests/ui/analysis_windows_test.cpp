@@ -22,7 +22,9 @@
 
 #include "audio/high_resolution_counter.h"
 #include "support/temp_folder.h"
+#include "ui/charts/magnitude_spectrum_plot.h"
 #include "ui/charts/plot_picture.h"
+#include "voltmeter/distortion_analyzer.h"
 
 namespace {
 
@@ -180,6 +182,35 @@ TEST(SpectrumPicture, TheSvgCurveStaysInsideThePlotFrameLikeThePng) {
   const int pngRow = lowestBlue(fromPng);
   ASSERT_GT(pngRow, 0);
   EXPECT_LE(lowestBlue(fromSvg), pngRow + 2);
+}
+
+// The peak's label reads the tone's level wherever it lies between two bins: a -6.02 dBFS
+// tone reads -6.0 dBFS, although a tone half way between bins puts 0.2 dB less in either.
+TEST(SpectrumPeak, ReadsTheTonesLevelBetweenBins) {
+  constexpr double kRate = 44100;
+  constexpr int kPoints = DistortionAnalyzer::kShortestPoints;
+  for (const double offset : {0.0, 0.25, 0.5}) {
+    const double hertz = (93 + offset) * kRate / kPoints;
+    std::vector<float> frames(kPoints);
+    for (int n = 0; n < kPoints; ++n) {
+      frames[static_cast<std::size_t>(n)] =
+          static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hertz * n / kRate + 0.3));
+    }
+    DistortionAnalyzer analyzer;
+    SpectrumFrame frame;
+    frame.reading = analyzer.analyse(frames, kRate);
+    frame.spectrum = analyzer.spectrum();
+    frame.counterReading = QStringLiteral("Peak");
+    frame.scale = spectrumScale(InstrumentState{});  // dBFS
+    MagnitudeSpectrumPlot plot;
+    plot.draw(frame);
+    EXPECT_EQ(plot.peakLabel(), QStringLiteral("Peak  -6.0 dBFS")) << offset;
+    const double strongestBin =
+        std::max(frame.spectrum.toneLevel[93], frame.spectrum.toneLevel[94]);
+    if (offset == 0.5) {
+      EXPECT_LT(*levelDb(strongestBin, frame.scale), -6.15);
+    }
+  }
 }
 
 // The level axes say what they show: the level type of the trend, the spectrum's scale.

@@ -171,6 +171,37 @@ TEST(DistortionInNoise, AveragingFindsAHarmonicOneAnalysisCannot) {
   EXPECT_NEAR(*thd, -62, 1);
 }
 
+// A harmonic 10 dB above the noise in a buffer's analysis bandwidth: from one buffer most
+// analyses cannot tell it from the noise or read it more than 1 dB off; from 3 s of frames the
+// meter takes a longer stretch and reads it within 1 dB, while a clean tone keeps to one
+// buffer's length and reading.
+TEST(DistortionInNoise, NoiseLimitedHarmonicReadsWithinOneDecibelFromALongerStretch) {
+  auto analyzer = std::make_unique<DistortionAnalyzer>();
+  const double dbc = -40 + 10 * std::log10(2 * analyzer->enbwBins() / 4096) + 10;
+  int buffersWithinOneDb = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    Signal s = tone(1234.5, 16, 44100, -6, {{{3, dbc}}}, 3 * 44100, 40);
+    s.seed = seed;
+    const std::vector<float> frames = distortion_tone::synthesiseFrames(s);
+    const auto held = ratioDb(analyzer->analyse(frames, s.rate).thd);
+    ASSERT_TRUE(held) << seed;
+    EXPECT_GT(analyzer->points(), 4096) << seed;
+    EXPECT_NEAR(*held, dbc, 1) << seed;
+    const auto buffer = ratioDb(analyzer->analyse(std::span(frames).last(4096), s.rate).thd);
+    if (buffer && std::abs(*buffer - dbc) <= 1) ++buffersWithinOneDb;
+  }
+  EXPECT_LT(buffersWithinOneDb, 6);
+
+  const Signal clean = tone(1001.9, 16, 44100, -6, {}, 3 * 44100);
+  const std::vector<float> frames = distortion_tone::synthesiseFrames(clean);
+  const DistortionReading held = analyzer->analyse(frames, clean.rate);
+  EXPECT_EQ(analyzer->points(), 4096);
+  const DistortionReading& buffer = analyzer->analyse(std::span(frames).last(4096), clean.rate);
+  EXPECT_EQ(held.fundamentalRms, buffer.fundamentalRms);
+  EXPECT_EQ(held.thdn, buffer.thdn);
+  EXPECT_EQ(held.thdUpperBound, buffer.thdUpperBound);
+}
+
 // The band's edges are inclusive: a harmonic on 20 kHz counts whole in THD and THD+N.
 TEST(DistortionBand, HarmonicOnTheBandsEdgeCounts) {
   const Signal cases[] = {
@@ -214,6 +245,24 @@ TEST(DistortionLowFundamental, ReadingsAreSteadyFromCycleToCycle) {
     highest = std::max(highest, *ratioDb(r.thd));
   }
   EXPECT_LE(highest - lowest, 0.5);
+}
+
+// The high-resolution reading of a low tone sets the length from the first look (no step through
+// a buffer's worth of frames), and the reading is the one the steps reach.
+TEST(DistortionLowFundamental, HighResolutionReadingSetsTheLength) {
+  const Signal s = tone(20, 24, 96000, -6, {{{2, -40}}}, 960000);
+  const std::vector<float> frames = distortion_tone::synthesiseFrames(s);
+  auto analyzer = std::make_unique<DistortionAnalyzer>();
+  const DistortionReading stepped = analyzer->analyse(frames, s.rate);
+  ASSERT_TRUE(stepped.valid);
+  DistortionSettings hinted;
+  hinted.toneHertz = 20.0003;
+  const DistortionReading& r = analyzer->analyse(frames, s.rate, hinted);
+  ASSERT_TRUE(r.valid);
+  EXPECT_EQ(analyzer->points(), DistortionAnalyzer::wantedPoints(20, s.rate));
+  EXPECT_NEAR(r.fundamentalHz, 20, 0.01);
+  EXPECT_EQ(r.fundamentalHz, stepped.fundamentalHz);
+  EXPECT_EQ(r.thd, stepped.thd);
 }
 
 // Too few periods of a low tone to tell its harmonics apart: no reading rather than a wrong one.

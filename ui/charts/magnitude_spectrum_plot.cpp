@@ -15,9 +15,9 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "ui/charts/column_peaks.h"
@@ -171,15 +171,20 @@ void MagnitudeSpectrumPlot::draw(const SpectrumFrame& frame) {
 
   markHarmonics(frame);
   peak_->clear();
+  peakLabel_.clear();
   if (frame.spectrum.toneLevel.size() < 2) {
     readings_->setText(QString::fromStdString(distortionSummaryText(frame.figures)));
     return;
   }
-  const std::size_t bin = strongestBin(frame.spectrum.toneLevel);
-  if (const auto db = levelDb(frame.spectrum.toneLevel[bin], frame.scale)) {
-    peak_->append(static_cast<double>(bin) * frame.spectrum.binHz, *db);
-    peak_->setPointLabelsFormat(
-        QStringLiteral("%1  %2 %3").arg(frame.counterReading).arg(*db, 0, 'f', 1).arg(unit_));
+  // The peak reads the tone's level, its whole lobe's, not the strongest bin's: a tone between
+  // two bins reads as high as one centred on a bin.
+  const SpectrumTone tone = toneAround(frame.spectrum, strongestBin(frame.spectrum.toneLevel));
+  peakLabel_.clear();
+  if (const auto db = levelDb(tone.rmsSquared, frame.scale)) {
+    peak_->append(tone.hertz, *db);
+    peakLabel_ =
+        QStringLiteral("%1  %2 %3").arg(frame.counterReading).arg(*db, 0, 'f', 1).arg(unit_);
+    peak_->setPointLabelsFormat(peakLabel_);
   }
   readings_->setText(
       QString::fromStdString(distortionSummaryText(frame.figures, frame.reading.lastHarmonic)));

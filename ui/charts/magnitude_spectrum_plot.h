@@ -54,6 +54,8 @@ class MagnitudeSpectrumPlot : public QWidget {
   std::optional<QPointF> curveAt(double hertz) const;
   // The harmonic markers of the last drawing, "H2 -80.0 dBc".
   QStringList harmonicMarkers() const { return markerTexts_; }
+  // The peak marker's label of the last drawing, "1000.0 Hz  -6.0 dBFS"; empty without a peak.
+  QString peakLabel() const { return peakLabel_; }
 
  private:
   void setAxes(const SpectrumFrame& frame, double topDb, double spanDb);
@@ -75,5 +77,6 @@ class MagnitudeSpectrumPlot : public QWidget {
   QLabel* cursor_;
   QList<QPointF> points_;
   QStringList markerTexts_;
+  QString peakLabel_;
   QString unit_;
 };
