@@ -89,13 +89,19 @@ TEST(QtWindowServices, AFileNoProgramOpensIsToldInAMessageBox) {
   qputenv("PATH", "");
   QtWindowServices services;
   QString told;
-  QTimer::singleShot(0, [&told] {
+  // The box comes once the search for a program has failed: look for it until it is there.
+  QTimer look;
+  look.setInterval(10);
+  QObject::connect(&look, &QTimer::timeout, [&told, &look] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       told = box->windowTitle() + ": " + box->text();
+      look.stop();
       box->accept();
     }
   });
+  look.start();
   services.openInAssociatedProgram("/no/such/folder/log.txt");
+  look.stop();
   qputenv("PATH", path);
   EXPECT_EQ(told,
             "Recall: No program could be found to open /no/such/folder/log.txt. Open it with a "
