@@ -18,25 +18,13 @@ namespace {
 
 using distortion_tone::Harmonic;
 using distortion_tone::Signal;
+using distortion_tone::tone;
 
 std::string figure(std::optional<double> value, const char* format) {
   if (!value) return "----";
   char text[64];
   std::snprintf(text, sizeof text, format, *value);
   return text;
-}
-
-Signal tone(double hertz, int bits, double rate, double dbfs, std::array<Harmonic, 3> harmonics,
-            int frames, double snrDb = 0) {
-  Signal s;
-  s.hertz = hertz;
-  s.bits = bits;
-  s.rate = rate;
-  s.amplitude = 32768 * std::pow(10.0, dbfs / 20);
-  s.harmonics = harmonics;
-  s.frames = frames;
-  if (snrDb > 0) s.noiseRms = s.amplitude / std::sqrt(2.0) * std::pow(10.0, -snrDb / 20);
-  return s;
 }
 
 // THD in dB of the fit: harmonics 2..10 up to 20 kHz.

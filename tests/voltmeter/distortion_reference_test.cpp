@@ -22,6 +22,7 @@ namespace {
 
 using distortion_tone::Harmonic;
 using distortion_tone::Signal;
+using distortion_tone::tone;
 
 // THD and THD+N as the fit finds them: harmonics 2..10 up to 20 kHz, and the fit's residual
 // in the band's share of the spectrum (white).
@@ -45,19 +46,6 @@ Truth truthOf(const std::vector<float>& frames, const Signal& s) {
   return {10 * std::log10(harmonics / fundamental),
           10 * std::log10((harmonics + noise) / fundamental),
           32768 * f.amplitude[1] / std::sqrt(2.0)};
-}
-
-Signal tone(double hertz, int bits, double rate, double dbfs, std::array<Harmonic, 3> harmonics,
-            int frames, double snrDb = 0) {
-  Signal s;
-  s.hertz = hertz;
-  s.bits = bits;
-  s.rate = rate;
-  s.amplitude = 32768 * std::pow(10.0, dbfs / 20);
-  s.harmonics = harmonics;
-  s.frames = frames;
-  if (snrDb > 0) s.noiseRms = s.amplitude / std::sqrt(2.0) * std::pow(10.0, -snrDb / 20);
-  return s;
 }
 
 struct Case {

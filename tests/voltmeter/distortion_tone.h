@@ -34,6 +34,21 @@ struct Signal {
   int frames = DistortionAnalyzer::kShortestPoints;
 };
 
+// A tone of `hertz` at `dbfs` with its harmonics, `frames` long, rounded to `bits` (0: float),
+// with white noise `snrDb` under the fundamental (0: none).
+inline Signal tone(double hertz, int bits, double rate, double dbfs,
+                   std::array<Harmonic, 3> harmonics, int frames, double snrDb = 0) {
+  Signal s;
+  s.hertz = hertz;
+  s.bits = bits;
+  s.rate = rate;
+  s.amplitude = 32768 * std::pow(10.0, dbfs / 20);
+  s.harmonics = harmonics;
+  s.frames = frames;
+  if (snrDb > 0) s.noiseRms = s.amplitude / std::sqrt(2.0) * std::pow(10.0, -snrDb / 20);
+  return s;
+}
+
 // The signal before rounding, in 16-bit sample units.
 inline double exactSample(const Signal& s, int n) {
   const double t = n / s.rate;
