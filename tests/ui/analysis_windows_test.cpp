@@ -352,8 +352,8 @@ TEST_F(AnalysisWindowsTest, SpectrumReadsTheRingAndMarksTheHarmonics) {
     double secondDbc;
   };
   const Picture pictures[] = {
-      {"spectrum-24-bit.png", 1000, 48000, 24, 8 * kBufferFrames, -100},
-      {"spectrum-20-hz.png", 20, 44100, 16, 80 * kBufferFrames, -40},
+      {"tone-24-bit-harmonics.png", 1000, 48000, 24, 8 * kBufferFrames, -100},
+      {"tone-20-hz.png", 20, 44100, 16, 80 * kBufferFrames, -40},
   };
   for (const Picture& p : pictures) {
     AudioFrameListener& tap = hires->frameListener();
