@@ -115,14 +115,17 @@ TEST(HighResolutionCommand, CalibrationRefusesNoToneAndAnUnlikelyError) {
 }
 
 // The numeric columns of csv and json carry what the display shows: with --hires, the
-// high-resolution frequency and its period, not the FFT counter's 1001.27 Hz.
-TEST(HighResolutionCommand, CsvAndJsonCarryTheHighResolutionReading) {
+// high-resolution frequency and its period, not the FFT counter's 1001.27 Hz, followed by the
+// reading's standard uncertainty as frequency and period; without it the columns stay as they
+// were.
+TEST(HighResolutionCommand, CsvAndJsonCarryTheHighResolutionReadingAndItsUncertainty) {
   TempFolder folder;
   const std::string tone = soxTone(folder, "1000.1234", 1.5);
   const CommandResult csv = runMeasure({"--hires", "--format", "csv", tone}, folder);
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
   const auto lines = csv.lines();
   ASSERT_GE(lines.size(), 10u);
+  EXPECT_TRUE(lines[0].ends_with(",frequency_uncertainty_hz,period_uncertainty_s")) << lines[0];
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> column;
     std::stringstream in(lines[i]);
@@ -133,28 +136,10 @@ TEST(HighResolutionCommand, CsvAndJsonCarryTheHighResolutionReading) {
     EXPECT_NEAR(std::stod(column[2]), 1 / std::stod(column[1]), 1e-15) << lines[i];
     EXPECT_NEAR(std::stod(column[5]), std::stod(column[1]), 1e-3) << "the text column agrees";
   }
-  const CommandResult json = runMeasure({"--hires", "--format", "json", tone}, folder);
-  ASSERT_EQ(json.exitCode, 0) << json.err;
-  const auto last = nlohmann::json::parse(json.lines().back());
-  EXPECT_NEAR(last.at("frequency_hz").get<double>(), 1000.1234, 2e-4);
-  EXPECT_NEAR(last.at("period_s").get<double>(), 1 / 1000.1234, 1e-9);
-}
-
-// With --hires, csv and JSON carry the reading's standard uncertainty as frequency and period;
-// without it the columns stay as they were.
-TEST(HighResolutionCommand, UncertaintyTravelsWithTheReading) {
-  TempFolder folder;
-  const std::string tone = soxTone(folder, "1000.1234", 1.5);
-  const CommandResult csv = runMeasure({"--hires", "--format", "csv", tone}, folder);
-  ASSERT_EQ(csv.exitCode, 0) << csv.err;
-  const auto lines = csv.lines();
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_TRUE(lines[0].ends_with(",frequency_uncertainty_hz,period_uncertainty_s")) << lines[0];
   const std::string last = lines.back();
   const std::size_t cut = last.rfind(',', last.rfind(',') - 1);
   const double hertz = std::stod(last.substr(cut + 1));
   const double seconds = std::stod(last.substr(last.rfind(',') + 1));
-  // The frequency column is the reading the display shows, not the counter's own 1001.3 Hz.
   const double shown = std::stod(last.substr(last.find(',') + 1));
   EXPECT_NEAR(shown, 1000.1234, 1e-4) << last;
   EXPECT_GT(hertz, 0);
@@ -163,8 +148,11 @@ TEST(HighResolutionCommand, UncertaintyTravelsWithTheReading) {
 
   const CommandResult json = runMeasure({"--hires", "--format", "json", tone}, folder);
   ASSERT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_NE(json.lines().back().find("\"frequency_uncertainty_hz\":"), std::string::npos);
-  EXPECT_NE(json.lines().back().find("\"period_uncertainty_s\":"), std::string::npos);
+  const auto lastLine = nlohmann::json::parse(json.lines().back());
+  EXPECT_NEAR(lastLine.at("frequency_hz").get<double>(), 1000.1234, 2e-4);
+  EXPECT_NEAR(lastLine.at("period_s").get<double>(), 1 / 1000.1234, 1e-9);
+  EXPECT_TRUE(lastLine.contains("frequency_uncertainty_hz"));
+  EXPECT_TRUE(lastLine.contains("period_uncertainty_s"));
 
   const CommandResult plain = runMeasure({"--format", "csv", tone}, folder);
   EXPECT_EQ(plain.out.find("uncertainty"), std::string::npos);
