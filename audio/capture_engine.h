@@ -83,5 +83,4 @@ class CaptureEngine : public CaptureControl, private AudioInputListener {
   // A restart waits at its yield point; another restart asked meanwhile is folded into it.
   bool restartWaiting_ = false;
   bool restartFolded_ = false;
-  bool carryingOut_ = false;
 };
