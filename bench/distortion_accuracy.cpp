@@ -101,17 +101,20 @@ void printNoiseLimited(DistortionAnalyzer& analyzer, double overNoiseDb, int fra
   double lowest = 1e9;
   double highest = -1e9;
   int bounds = 0;
+  int boundsBelowTruth = 0;
   int count = 0;
   for (const double hertz : {997.0, 1234.5, 3001.7}) {
     for (const int order : {2, 3}) {
       for (unsigned seed = 1; seed <= 20; ++seed) {
         Signal s = tone(hertz, 16, 44100, -6, {{{order, dbc}}}, frames, kSnrDb);
         s.seed = seed;
-        const auto thd =
-            ratioDb(analyzer.analyse(distortion_tone::synthesiseFrames(s), s.rate).thd);
+        const DistortionReading& r = analyzer.analyse(distortion_tone::synthesiseFrames(s), s.rate);
+        const auto thd = ratioDb(r.thd);
         ++count;
         if (!thd) {
           ++bounds;
+          const auto bound = ratioDb(r.thdUpperBound);
+          if (!bound || *bound < dbc) ++boundsBelowTruth;
           continue;
         }
         lowest = std::min(lowest, *thd - dbc);
@@ -121,8 +124,40 @@ void printNoiseLimited(DistortionAnalyzer& analyzer, double overNoiseDb, int fra
   }
   std::printf(
       "| 2nd or 3rd %.0f dB above the noise (THD %.1f dB), 40 dB SNR, %s, %d tones | THD within 1 "
-      "dB | %+.2f .. %+.2f dB, %d bounds |\n",
-      overNoiseDb, dbc, stretch, count, lowest, highest, bounds);
+      "dB | %+.2f .. %+.2f dB, %d bounds (%d below the truth) |\n",
+      overNoiseDb, dbc, stretch, count, lowest, highest, bounds, boundsBelowTruth);
+}
+
+// How often a bound on THD lies below the truth: tones whose one harmonic lies from 10 dB under
+// to 5 dB over the noise in a buffer's analysis bandwidth, over fundamentals, orders and seeds.
+void printBoundCoverage(DistortionAnalyzer& analyzer) {
+  constexpr double kSnrDb = 40;
+  const double bandwidthDb = 10 * std::log10(2 * analyzer.enbwBins() / 4096);
+  int bounds = 0;
+  int below = 0;
+  int count = 0;
+  for (const double overNoiseDb : {-10.0, -5.0, 0.0, 5.0}) {
+    const double dbc = -kSnrDb + bandwidthDb + overNoiseDb;
+    for (const double hertz : {997.0, 1234.5, 3001.7, 7003.3}) {
+      for (const int order : {2, 3}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+          Signal s = tone(hertz, 16, 44100, -6, {{{order, dbc}}}, 4096, kSnrDb);
+          s.seed = seed;
+          const DistortionReading& r =
+              analyzer.analyse(distortion_tone::synthesiseFrames(s), s.rate);
+          ++count;
+          if (r.thd) continue;
+          ++bounds;
+          const auto bound = ratioDb(r.thdUpperBound);
+          if (!bound || *bound < dbc) ++below;
+        }
+      }
+    }
+  }
+  std::printf(
+      "| 2nd or 3rd 10 dB under to 5 dB over the noise, 40 dB SNR, one buffer, %d tones | every "
+      "bound holds the truth | %d bounds, %d below the truth |\n",
+      count, bounds, below);
 }
 
 }  // namespace
@@ -171,5 +206,6 @@ int main() {
     printNoiseLimited(*analyzer, overNoiseDb, 4096, "one buffer");
     printNoiseLimited(*analyzer, overNoiseDb, 3 * 44100, "3 s held");
   }
+  printBoundCoverage(*analyzer);
   return 0;
 }
