@@ -44,8 +44,8 @@ MagnitudeSpectrumWindow::~MagnitudeSpectrumWindow() {
 
 void MagnitudeSpectrumWindow::redraw() {
   if (feed_.spectrumSequence() == drawn_) return;
-  // A long transform (a low fundamental, a high rate) waits nine times its own time before the
-  // next, so that the window keeps to a tenth of a core whatever it reads.
+  // A long analysis waits before the next, so that the window keeps to its share of a core
+  // whatever it reads.
   if (sinceAnalysis_.isValid() && sinceAnalysis_.nsecsElapsed() < waitNanoseconds_) return;
   drawn_ = feed_.spectrumSequence();
   QElapsedTimer took;
@@ -54,7 +54,8 @@ void MagnitudeSpectrumWindow::redraw() {
   settings.averages = average_->currentData().toInt();
   settings.toneHertz = feed_.highResolutionHertz();
   const DistortionReading& reading = analyzer_->analyse(feed_.frames(), settings);
-  waitNanoseconds_ = 9 * took.nsecsElapsed();
+  waitNanoseconds_ = static_cast<qint64>(static_cast<double>(took.nsecsElapsed()) *
+                                         (1 / kAnalysisShareOfCore - 1));
   sinceAnalysis_.start();
   SpectrumFrame frame;
   frame.spectrum = analyzer_->spectrum();

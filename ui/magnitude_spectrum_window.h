@@ -23,6 +23,9 @@ class QComboBox;
 class MagnitudeSpectrumWindow : public QWidget {
  public:
   static constexpr int kRedrawMilliseconds = 100;
+  // The share of one core the window's analyses may take: a long transform (a low fundamental,
+  // a high rate, a harmonic close to the noise) waits that much longer before the next.
+  static constexpr double kAnalysisShareOfCore = 0.03;
 
   MagnitudeSpectrumWindow(MeasurementFeed& feed, const InstrumentState& state,
                           QWidget* parent = nullptr);
