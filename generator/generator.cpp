@@ -20,6 +20,29 @@ double fadeGain(int position, int length) {
   return 0.5 - 0.5 * std::cos(std::numbers::pi * position / length);
 }
 
+// The odd harmonics of `hertz` below half the rate.
+int oddHarmonicsBelowNyquist(double hertz, double sampleRate) {
+  if (!(hertz > 0)) return 0;
+  const double below = std::ceil(sampleRate / 2 / hertz) - 1;  // the highest n with n f < fs/2
+  return static_cast<int>(std::min((below + 1) / 2, 1e7));
+}
+
+// The band-limited square's sum of sin(n t) / n over its `count` odd harmonics at its peak, the
+// first after the rising edge, at t = pi / (2 count).
+double squarePeak(int count) {
+  const double t = std::numbers::pi / (2 * count);
+  double sum = 0;
+  for (int k = 0; k < count; ++k) sum += std::sin((2 * k + 1) * t) / (2 * k + 1);
+  return sum;
+}
+
+// The band-limited triangle's sum of (-1)^k sin(n t) / n^2 at its peak, t = pi / 2.
+double trianglePeak(int count) {
+  double sum = 0;
+  for (int k = count - 1; k >= 0; --k) sum += 1.0 / ((2.0 * k + 1) * (2.0 * k + 1));
+  return sum;
+}
+
 }  // namespace
 
 uint64_t phaseStepOf(double hertz, double sampleRate) {
@@ -57,7 +80,8 @@ std::string generatorProblem(const GeneratorSettings& settings, double sampleRat
 
 Generator::Generator(double sampleRate)
     : sampleRate_(sampleRate),
-      fadeSamples_(std::max(1, static_cast<int>(std::lround(kFadeSeconds * sampleRate)))) {
+      fadeSamples_(std::max(1, static_cast<int>(std::lround(kFadeSeconds * sampleRate)))),
+      pink_(sampleRate) {
   applyWanted();
 }
 
@@ -82,6 +106,13 @@ void Generator::start() {
   running_ = true;
 }
 
+void Generator::startAtOnce() {
+  if (pending_) applyWanted();
+  running_ = true;
+  fadePosition_ = fadeSamples_;
+  amplitude_ = amplitudeTarget_;
+}
+
 void Generator::stop() {
   running_ = false;
 }
@@ -96,7 +127,59 @@ void Generator::applyWanted() {
   const bool makeable = generatorProblem(playing_, sampleRate_).empty();
   amplitude_ = amplitudeTarget_ = makeable ? amplitudeOf(playing_.levelDbfs) : 0;
   amplitudeStep_ = 0;
-  phaseStep_ = makeable ? phaseStepOf(playing_.frequencyHz, sampleRate_) : 0;
+  phaseStep_ = upperPhaseStep_ = 0;
+  harmonics_ = 0;
+  noise_.reseed(playing_.seed);
+  pink_.reset();
+  if (!makeable) return;
+  switch (playing_.waveform) {
+    case Waveform::Sine:
+      phaseStep_ = phaseStepOf(playing_.frequencyHz, sampleRate_);
+      break;
+    case Waveform::Square:
+    case Waveform::Triangle:
+      phaseStep_ = phaseStepOf(playing_.frequencyHz, sampleRate_);
+      harmonics_ = oddHarmonicsBelowNyquist(playing_.frequencyHz, sampleRate_);
+      harmonicScale_ = 1 / (playing_.waveform == Waveform::Square ? squarePeak(harmonics_)
+                                                                  : trianglePeak(harmonics_));
+      break;
+    case Waveform::TwoToneSmpte:
+      phaseStep_ = phaseStepOf(kSmpteLowHz, sampleRate_);
+      upperPhaseStep_ = phaseStepOf(kSmpteHighHz, sampleRate_);
+      lowerWeight_ = 0.8;
+      upperWeight_ = 0.2;
+      break;
+    case Waveform::TwoToneCcif:
+      phaseStep_ = phaseStepOf(kCcifLowHz, sampleRate_);
+      upperPhaseStep_ = phaseStepOf(kCcifHighHz, sampleRate_);
+      lowerWeight_ = upperWeight_ = 0.5;
+      break;
+    case Waveform::WhiteNoise:
+    case Waveform::PinkNoise:
+      break;
+  }
+}
+
+// The square's sum of sin(n t) / n, or the triangle's of (-1)^k sin(n t) / n^2, over the odd
+// harmonics n = 2k + 1 below the band's top, the n-th taken from the one before it by turning
+// it through 2t (a complex product: its error grows with n, not with time).
+double Generator::harmonicSum() const {
+  const double t = 2 * std::numbers::pi * cycleOf(phase_);
+  const bool square = playing_.waveform == Waveform::Square;
+  const double sign = square ? 1 : -1;
+  const double turnRe = sign * std::cos(2 * t);
+  const double turnIm = sign * std::sin(2 * t);
+  double re = std::cos(t);
+  double im = std::sin(t);
+  double sum = 0;
+  for (int k = 0; k < harmonics_; ++k) {
+    const double n = 2.0 * k + 1;
+    sum += square ? im / n : im / (n * n);
+    const double nextRe = re * turnRe - im * turnIm;
+    im = re * turnIm + im * turnRe;
+    re = nextRe;
+  }
+  return sum * harmonicScale_;
 }
 
 double Generator::nextSample() {
@@ -105,10 +188,24 @@ double Generator::nextSample() {
     case Waveform::Sine:
       value = std::sin(2 * std::numbers::pi * cycleOf(phase_));
       break;
-    default:
+    case Waveform::Square:
+    case Waveform::Triangle:
+      value = harmonicSum();
+      break;
+    case Waveform::TwoToneSmpte:
+    case Waveform::TwoToneCcif:
+      value = lowerWeight_ * std::sin(2 * std::numbers::pi * cycleOf(phase_)) +
+              upperWeight_ * std::sin(2 * std::numbers::pi * cycleOf(upperPhase_));
+      break;
+    case Waveform::WhiteNoise:
+      value = noise_.gaussian() * std::numbers::sqrt2 / 2;
+      break;
+    case Waveform::PinkNoise:
+      value = pink_.process(noise_.gaussian()) * pink_.unitPowerGain() * std::numbers::sqrt2 / 2;
       break;
   }
   phase_ += phaseStep_;
+  upperPhase_ += upperPhaseStep_;
   return value;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "generator/generator_settings.h"
+#include "generator/noise_source.h"
+#include "generator/pink_filter.h"
 
 // The signal generator: renders the signal its settings describe into interleaved float frames
 // at one sample rate, from the sound output's pull or into a file. Every call comes from one
@@ -33,6 +35,8 @@ class Generator {
   const GeneratorSettings& settings() const { return wanted_; }
 
   void start();
+  // Starts at the full level with no fade: for a file, whose first sample is the signal's.
+  void startAtOnce();
   void stop();
   // True from start() until stop()'s fade has ended.
   bool sounding() const;
@@ -44,6 +48,7 @@ class Generator {
 
  private:
   double nextSample();
+  double harmonicSum() const;
   void applyWanted();
 
   double sampleRate_;
@@ -56,8 +61,16 @@ class Generator {
   double amplitude_ = 0;
   double amplitudeTarget_ = 0;
   double amplitudeStep_ = 0;
-  uint64_t phase_ = 0;
+  uint64_t phase_ = 0;  // the tone's, or the two-tone's lower tone's, in 2^-64 cycles
   uint64_t phaseStep_ = 0;
+  uint64_t upperPhase_ = 0;  // the two-tone's upper tone
+  uint64_t upperPhaseStep_ = 0;
+  double lowerWeight_ = 0;  // the two-tone's tones, their sum 1
+  double upperWeight_ = 0;
+  int harmonics_ = 0;         // the square's or triangle's odd harmonics below half the rate
+  double harmonicScale_ = 1;  // 1 / the peak of their sum
+  NoiseSource noise_;
+  PinkFilter pink_;
 };
 
 // The one line that says why `settings` cannot be generated at `sampleRate` (a tone at or above
