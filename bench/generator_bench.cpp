@@ -31,7 +31,9 @@ void render(benchmark::State& run, Waveform waveform, double hertz) {
       static_cast<double>(run.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
 }
 
-void BM_Sine(benchmark::State& run) { render(run, Waveform::Sine, 1000); }
+void BM_Sine(benchmark::State& run) {
+  render(run, Waveform::Sine, 1000);
+}
 BENCHMARK(BM_Sine);
 // The square's and triangle's cost grows with their harmonics below 24 kHz: 12 at 1 kHz, 600
 // at 20 Hz.
@@ -39,13 +41,21 @@ void BM_Square(benchmark::State& run) {
   render(run, Waveform::Square, static_cast<double>(run.range(0)));
 }
 BENCHMARK(BM_Square)->Arg(1000)->Arg(100)->Arg(20);
-void BM_Triangle(benchmark::State& run) { render(run, Waveform::Triangle, 1000); }
+void BM_Triangle(benchmark::State& run) {
+  render(run, Waveform::Triangle, 1000);
+}
 BENCHMARK(BM_Triangle);
-void BM_WhiteNoise(benchmark::State& run) { render(run, Waveform::WhiteNoise, 0); }
+void BM_WhiteNoise(benchmark::State& run) {
+  render(run, Waveform::WhiteNoise, 0);
+}
 BENCHMARK(BM_WhiteNoise);
-void BM_PinkNoise(benchmark::State& run) { render(run, Waveform::PinkNoise, 0); }
+void BM_PinkNoise(benchmark::State& run) {
+  render(run, Waveform::PinkNoise, 0);
+}
 BENCHMARK(BM_PinkNoise);
-void BM_TwoToneCcif(benchmark::State& run) { render(run, Waveform::TwoToneCcif, 0); }
+void BM_TwoToneCcif(benchmark::State& run) {
+  render(run, Waveform::TwoToneCcif, 0);
+}
 BENCHMARK(BM_TwoToneCcif);
 
 }  // namespace
