@@ -36,11 +36,11 @@ void BM_Sine(benchmark::State& run) {
 }
 BENCHMARK(BM_Sine);
 // The square's and triangle's cost grows with their harmonics below 24 kHz: 12 at 1 kHz, 600
-// at 20 Hz.
+// at 20 Hz, 4000 at 3 Hz (near the most).
 void BM_Square(benchmark::State& run) {
   render(run, Waveform::Square, static_cast<double>(run.range(0)));
 }
-BENCHMARK(BM_Square)->Arg(1000)->Arg(100)->Arg(20);
+BENCHMARK(BM_Square)->Arg(1000)->Arg(100)->Arg(20)->Arg(3);
 void BM_Triangle(benchmark::State& run) {
   render(run, Waveform::Triangle, 1000);
 }

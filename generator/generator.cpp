@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -64,6 +65,15 @@ std::string generatorProblem(const GeneratorSettings& settings, double sampleRat
       if (!(settings.frequencyHz > 0) || !(settings.frequencyHz < nyquist)) {
         return "a frequency above 0 Hz and below half the sample rate";
       }
+      if (settings.waveform != Waveform::Sine &&
+          oddHarmonicsBelowNyquist(settings.frequencyHz, sampleRate) >
+              Generator::mostHarmonics(sampleRate)) {
+        char text[96];
+        std::snprintf(
+            text, sizeof text, "a square or triangle of at least %.2f Hz at this rate",
+            std::ceil(sampleRate / (4.0 * Generator::mostHarmonics(sampleRate)) * 100) / 100);
+        return text;
+      }
       return {};
     case Waveform::TwoToneSmpte:
       if (!(kSmpteHighHz < nyquist)) return "the SMPTE two-tone's 7 kHz needs a rate above 14 kHz";
@@ -76,6 +86,12 @@ std::string generatorProblem(const GeneratorSettings& settings, double sampleRat
       return {};
   }
   return {};
+}
+
+int Generator::mostHarmonics(double sampleRate) {
+  constexpr double kMostPerSecond = kMostHarmonics * 48000.0;
+  if (!(sampleRate > 48000)) return kMostHarmonics;
+  return std::max(1, static_cast<int>(kMostPerSecond / sampleRate));
 }
 
 Generator::Generator(double sampleRate)
@@ -139,9 +155,9 @@ void Generator::applyWanted() {
     case Waveform::Square:
     case Waveform::Triangle:
       phaseStep_ = phaseStepOf(playing_.frequencyHz, sampleRate_);
-      harmonics_ = oddHarmonicsBelowNyquist(playing_.frequencyHz, sampleRate_);
-      harmonicScale_ = 1 / (playing_.waveform == Waveform::Square ? squarePeak(harmonics_)
-                                                                  : trianglePeak(harmonics_));
+      harmonics_ =
+          std::min(oddHarmonicsBelowNyquist(playing_.frequencyHz, sampleRate_), kMostHarmonics);
+      fillHarmonicAmplitudes();
       break;
     case Waveform::TwoToneSmpte:
       phaseStep_ = phaseStepOf(kSmpteLowHz, sampleRate_);
@@ -160,26 +176,45 @@ void Generator::applyWanted() {
   }
 }
 
-// The square's sum of sin(n t) / n, or the triangle's of (-1)^k sin(n t) / n^2, over the odd
-// harmonics n = 2k + 1 below the band's top, the n-th taken from the one before it by turning
-// it through 2t (a complex product: its error grows with n, not with time).
+// The square's 1/n and the triangle's (-1)^k / n^2 for n = 2k + 1, scaled so that the sum
+// peaks at 1.
+void Generator::fillHarmonicAmplitudes() {
+  const bool square = playing_.waveform == Waveform::Square;
+  const double scale = 1 / (square ? squarePeak(harmonics_) : trianglePeak(harmonics_));
+  for (size_t k = 0; k < static_cast<size_t>(harmonics_); ++k) {
+    const double n = 2.0 * static_cast<double>(k) + 1;
+    harmonicAmplitudes_[k] = square ? scale / n : (k % 2 == 0 ? scale : -scale) / (n * n);
+  }
+}
+
+// The square's or triangle's sum over its odd harmonics n = 2k + 1 below the band's top, each
+// sin(n t) taken from the one four harmonics below by turning it through 4t (a complex product:
+// its error grows with n, not with time), in two interleaved chains so that neither waits on
+// the other.
 double Generator::harmonicSum() const {
   const double t = 2 * std::numbers::pi * cycleOf(phase_);
-  const bool square = playing_.waveform == Waveform::Square;
-  const double sign = square ? 1 : -1;
-  const double turnRe = sign * std::cos(2 * t);
-  const double turnIm = sign * std::sin(2 * t);
-  double re = std::cos(t);
-  double im = std::sin(t);
-  double sum = 0;
-  for (int k = 0; k < harmonics_; ++k) {
-    const double n = 2.0 * k + 1;
-    sum += square ? im / n : im / (n * n);
-    const double nextRe = re * turnRe - im * turnIm;
-    im = re * turnIm + im * turnRe;
-    re = nextRe;
+  const double turnRe = std::cos(4 * t);
+  const double turnIm = std::sin(4 * t);
+  double re1 = std::cos(t);
+  double im1 = std::sin(t);
+  double re3 = std::cos(3 * t);
+  double im3 = std::sin(3 * t);
+  double sum1 = 0;
+  double sum3 = 0;
+  const auto count = static_cast<size_t>(harmonics_);
+  size_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    sum1 += harmonicAmplitudes_[k] * im1;
+    sum3 += harmonicAmplitudes_[k + 1] * im3;
+    const double nextRe1 = re1 * turnRe - im1 * turnIm;
+    im1 = re1 * turnIm + im1 * turnRe;
+    re1 = nextRe1;
+    const double nextRe3 = re3 * turnRe - im3 * turnIm;
+    im3 = re3 * turnIm + im3 * turnRe;
+    re3 = nextRe3;
   }
-  return sum * harmonicScale_;
+  if (k < count) sum1 += harmonicAmplitudes_[k] * im1;
+  return sum1 + sum3;
 }
 
 double Generator::nextSample() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,6 +25,12 @@
 class Generator {
  public:
   static constexpr double kFadeSeconds = 0.005;
+  // The most odd harmonics a square or triangle is made of: 4096 up to 48 kHz, fewer in
+  // proportion above, so that their cost per second of sound stays that of 4096 at 48 kHz (a
+  // quarter of one core). Their lowest frequency is 2.93 Hz at 48 kHz, 11.7 Hz at 96 kHz and
+  // 46.9 Hz at 192 kHz.
+  static constexpr int kMostHarmonics = 4096;
+  static int mostHarmonics(double sampleRate);
 
   explicit Generator(double sampleRate);
 
@@ -49,6 +56,7 @@ class Generator {
  private:
   double nextSample();
   double harmonicSum() const;
+  void fillHarmonicAmplitudes();
   void applyWanted();
 
   double sampleRate_;
@@ -67,8 +75,8 @@ class Generator {
   uint64_t upperPhaseStep_ = 0;
   double lowerWeight_ = 0;  // the two-tone's tones, their sum 1
   double upperWeight_ = 0;
-  int harmonics_ = 0;         // the square's or triangle's odd harmonics below half the rate
-  double harmonicScale_ = 1;  // 1 / the peak of their sum
+  int harmonics_ = 0;  // the square's or triangle's odd harmonics below half the rate
+  std::array<double, kMostHarmonics> harmonicAmplitudes_{};  // the peak scaled to 1
   NoiseSource noise_;
   PinkFilter pink_;
 };

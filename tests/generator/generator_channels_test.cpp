@@ -55,11 +55,19 @@ TEST(GeneratorProblem, SaysWhatTheRateCannotCarry) {
     bool good;
   };
   const Case cases[] = {
-      {Waveform::Sine, 23999, -1, 48000, true},     {Waveform::Sine, 24000, -1, 48000, false},
-      {Waveform::Square, 0, -1, 48000, false},      {Waveform::Triangle, NAN, -1, 48000, false},
-      {Waveform::Sine, 1000, 0.5, 48000, false},    {Waveform::Sine, 1000, -200, 48000, true},
-      {Waveform::TwoToneCcif, 0, -1, 44100, true},  {Waveform::TwoToneCcif, 0, -1, 32000, false},
-      {Waveform::TwoToneSmpte, 0, -1, 8000, false}, {Waveform::PinkNoise, 0, -1, 8000, true},
+      {Waveform::Sine, 23999, -1, 48000, true},
+      {Waveform::Sine, 24000, -1, 48000, false},
+      {Waveform::Square, 0, -1, 48000, false},
+      {Waveform::Triangle, NAN, -1, 48000, false},
+      {Waveform::Sine, 1000, 0.5, 48000, false},
+      {Waveform::Sine, 1000, -200, 48000, true},
+      {Waveform::TwoToneCcif, 0, -1, 44100, true},
+      {Waveform::TwoToneCcif, 0, -1, 32000, false},
+      {Waveform::TwoToneSmpte, 0, -1, 8000, false},
+      {Waveform::PinkNoise, 0, -1, 8000, true},
+      // A square or triangle of more than 4096 odd harmonics would cost too much to render.
+      {Waveform::Square, 3, -1, 48000, true},
+      {Waveform::Triangle, 2.9, -1, 48000, false},
   };
   for (const Case& c : cases) {
     GeneratorSettings settings{c.waveform, c.hertz, c.dbfs, OutputChannels::Both, 1};
