@@ -106,10 +106,13 @@ void Generator::change(const GeneratorSettings& settings) {
                          settings.frequencyHz == playing_.frequencyHz &&
                          settings.channels == playing_.channels && settings.seed == playing_.seed;
   wanted_ = settings;
-  if (onlyLevel && !pending_) {
+  // A level glides only between two signals that can both be made; from or to one that cannot,
+  // the generator falls silent and starts again.
+  const bool glides = onlyLevel && !pending_ && generatorProblem(playing_, sampleRate_).empty() &&
+                      generatorProblem(settings, sampleRate_).empty();
+  if (glides) {
     playing_.levelDbfs = settings.levelDbfs;
-    amplitudeTarget_ =
-        generatorProblem(settings, sampleRate_).empty() ? amplitudeOf(settings.levelDbfs) : 0;
+    amplitudeTarget_ = amplitudeOf(settings.levelDbfs);
     amplitudeStep_ = (amplitudeTarget_ - amplitude_) / fadeSamples_;
     if (fadePosition_ == 0) amplitude_ = amplitudeTarget_;
     return;

@@ -85,4 +85,29 @@ TEST(GeneratorProblem, SaysWhatTheRateCannotCarry) {
   }
 }
 
+// A level out of range is silence; the next good level sounds again, as a sine, not as the
+// frozen phase of the silent one.
+TEST(GeneratorProblem, AGoodLevelAfterABadOneSounds) {
+  Generator generator(48000);
+  GeneratorSettings settings;
+  settings.levelDbfs = 3;
+  generator.change(settings);
+  generator.startAtOnce();
+  std::vector<float> x(480);
+  generator.render(x, 1);
+  for (float v : x) ASSERT_EQ(v, 0);
+  settings.levelDbfs = -6;
+  generator.change(settings);
+  x.resize(4800);
+  generator.render(x, 1);
+  double sum = 0;
+  double square = 0;
+  for (size_t i = 2400; i < x.size(); ++i) {
+    sum += x[i];
+    square += double(x[i]) * x[i];
+  }
+  EXPECT_NEAR(sum / 2400, 0, 1e-3);
+  EXPECT_NEAR(std::sqrt(square / 2400), std::pow(10, -6.0 / 20) / std::sqrt(2.0), 1e-3);
+}
+
 }  // namespace
