@@ -16,6 +16,7 @@
 
 #include "app/measure/command_output.h"
 #include "app/measure/file_measurement.h"
+#include "app/measure/generated_file.h"
 #include "app/measure/live_measurement.h"
 #include "app/measure/measure_options.h"
 #include "app/measure/measure_pictures.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     case MeasureOptions::Action::Version:
       std::printf("qx7150-measure %s\n", TAVIK_VERSION);
       return kExitMeasured;
+    case MeasureOptions::Action::Generate:
+      return writeGeneratedFile(options.generate, stderr);
     case MeasureOptions::Action::ListDevices:
     case MeasureOptions::Action::MeasureDevice:
     case MeasureOptions::Action::Serve:

@@ -291,7 +291,8 @@ std::string readOption(Reading& reading, std::span<const std::string_view> args,
     return {};
   }
   const auto valued = valueOptions().find(name);
-  if (valued == valueOptions().end())
+  const bool generate = isGenerateOption(name);
+  if (valued == valueOptions().end() && !generate)
     return "unknown option \"" + std::string(arg) + "\" (see --help)";
   std::string_view value;
   if (valueGiven) {
@@ -302,6 +303,7 @@ std::string readOption(Reading& reading, std::span<const std::string_view> args,
     return "option " + std::string(name) + " needs a value";
   }
   if (name == "--device") reading.deviceGiven = true;
+  if (generate) return readGenerateOption(reading.options.generate, name, value);
   return valued->second(reading.options, value);
 }
 
@@ -334,6 +336,16 @@ ParsedOptions finalAction(Reading& reading) {
   }
   if (options.idleGiven && options.serveAddress.empty()) {
     return failure("--idle-timeout goes with --serve");
+  }
+  if (const std::string problem = generateOptionsProblem(options.generate); !problem.empty()) {
+    return failure(problem);
+  }
+  if (options.generate.signal) {
+    if (reading.input || reading.deviceGiven) {
+      return failure("--generate writes a file; give no sound file or --device with it");
+    }
+    options.action = MeasureOptions::Action::Generate;
+    return ParsedOptions{options, {}};
   }
   if (!options.serveAddress.empty() &&
       (!options.plotPath.empty() || !options.spectrumPath.empty())) {
@@ -376,6 +388,7 @@ std::string_view measureUsageText() {
        qx7150-measure [options] --device N
        qx7150-measure [options] --device N --serve [ADDRESS:]PORT
        qx7150-measure --list-devices
+       qx7150-measure --generate SIGNAL --to FILE.wav [--bits B] [--seconds S] [--rate R]
 
 Measures a sound file (WAV, FLAC, AIFF, Ogg and the other formats libsndfile reads) or a live
 sound-card input with the Tavik frequency counter and AC voltmeter, and prints one line per
@@ -427,10 +440,22 @@ Options (each one is the front panel's key or box of the same name):
   --idle-timeout S           with --serve: close a client silent for S seconds (default
                              300; 0: never)
   --list-devices             list the sound-card inputs with their numbers
+  --generate SIGNAL          make a test signal instead of measuring: sine:FREQ[:DBFS],
+                             square:FREQ[:DBFS], triangle:FREQ[:DBFS] (band-limited),
+                             noise[:DBFS] (white), pink[:DBFS], smpte[:DBFS] (60 Hz and
+                             7 kHz, 4:1), ccif[:DBFS] (19 and 20 kHz, 1:1); the level in
+                             dBFS (default -20) is the peak, a noise's the rms, 0 dBFS being
+                             a full-scale sine's
+  --to FILE.wav              with --generate: write the signal to this stereo WAV file,
+                             steady from its first sample to its last
+  --bits 16|24|32            with --to: the file's samples (default 24; 32: float); 16 and
+                             24 bits are TPDF-dithered
+  --seconds S                with --to: the file's length (default 10, at most 3600)
+  --rate R                   with --to: the file's sample rate (8000..384000, default 48000)
   --help                     show this text
   --version                  show the program's version
 
-Exit status: 0 measured, 1 the input could not be read, 2 a wrong command line or a sample
-rate that cannot be converted.
+Exit status: 0 measured (or written), 1 the input could not be read (or the file written), 2
+a wrong command line or a sample rate that cannot be converted.
 )";
 }

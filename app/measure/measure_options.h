@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/measure/generate_options.h"
 #include "core/panel_element.h"
 
 // The counting mode, as the panel's FFT, LF and Traditional keys select it.
@@ -22,7 +23,7 @@ enum class OutputFormat { Text, Csv, Json };
 // same name; what is not given stays as the instrument's factory state.
 struct MeasureOptions {
   // The information actions in the order in which one wins over another.
-  enum class Action { MeasureFile, MeasureDevice, Serve, Help, Version, ListDevices };
+  enum class Action { MeasureFile, MeasureDevice, Serve, Help, Version, ListDevices, Generate };
   Action action = Action::MeasureFile;
 
   std::string inputPath;          // MeasureFile; "-" is the standard input
@@ -60,6 +61,9 @@ struct MeasureOptions {
   // Measure the clock error against a reference of this true frequency instead of printing
   // readings.
   std::optional<double> calibrateHertz;
+
+  // Generate: a signal written to a file instead of a measurement.
+  GenerateOptions generate;
 };
 
 // The options, or the one line that tells what is wrong with the command line.
