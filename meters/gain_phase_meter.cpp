@@ -94,6 +94,18 @@ class BlockSolver {
   Complex step_;
 };
 
+// The rms of the frames about their mean.
+double acRms(std::span<const float> frames) {
+  double total = 0;
+  double squares = 0;
+  for (const float x : frames) {
+    total += x;
+    squares += static_cast<double>(x) * x;
+  }
+  const auto n = static_cast<double>(frames.size());
+  return std::sqrt(std::max(squares / n - (total / n) * (total / n), 0.0));
+}
+
 bool sameSamples(std::span<const float> a, std::span<const float> b) {
   return std::equal(a.begin(), a.end(), b.begin());
 }
@@ -136,7 +148,13 @@ GainPhaseReading measureGainPhase(std::span<const float> left, std::span<const f
   left = left.last(frames);
   right = right.last(frames);
   if (!(sampleRate > 0) || !(hertz >= kLowestHertz) || !(hertz < sampleRate / 2)) {
+    // No tone to measure at: a silent channel is the likeliest cause, and said so.
     reading.problem = GainPhaseProblem::NoTone;
+    if (frames == 0) return reading;
+    if (acRms(left) < kGainPhaseSilentRms)
+      reading.problem = GainPhaseProblem::LeftSilent;
+    else if (acRms(right) < kGainPhaseSilentRms)
+      reading.problem = GainPhaseProblem::RightSilent;
     return reading;
   }
   const double cyclesPerFrame = hertz / sampleRate;

@@ -157,6 +157,8 @@ TEST(GainPhaseMeter, SaysWhyThereIsNoReading) {
        48000,
        GainPhaseProblem::TonesDiffer},
       {"no counter reading", tone, tone, 0, 48000, GainPhaseProblem::NoTone},
+      {"no counter reading, the right silent", tone, silent, 0, 48000,
+       GainPhaseProblem::RightSilent},
       {"a counter reading past half the rate", tone, tone, 30000, 48000, GainPhaseProblem::NoTone},
       {"three blocks", tone, {0.2, 5}, 1000, 3 * 240, GainPhaseProblem::TooFewFrames},
   };
