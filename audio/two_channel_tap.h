@@ -6,6 +6,10 @@
 #include "audio/frame_tap.h"
 #include "core/frame_ring.h"
 
+// Seconds of both channels the meters keep: the newest second they read, and room for the
+// frequency's gate and the buffers delivered while a cycle runs.
+inline constexpr double kMeterRingSeconds = 2;
+
 // Both channels of every delivered frame into two rings of the last frames (the left's and the
 // right's, frame for frame alike), for the meters that compare the channels; every call is
 // passed on to the next listener (the high-resolution counter's tap). A jump of the frame index

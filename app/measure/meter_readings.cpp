@@ -4,24 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "remote/remote_meters.h"
 #include "voltmeter/magnitude_spectrum_scale.h"
 
 namespace {
-
-// A frame ring's newest `frames` of its present run into `out` (resized within its capacity),
-// oldest first; fewer when the run holds fewer.
-void copyNewest(const FrameRing& ring, std::size_t frames, std::vector<float>& out) {
-  const uint64_t end = ring.endIndex();
-  const uint64_t from = std::max(ring.oldestIndex(), end - std::min<uint64_t>(end, frames));
-  out.resize(static_cast<std::size_t>(end - from));
-  std::size_t done = 0;
-  for (uint64_t at = from; at < end;) {
-    const std::span<const float> piece = ring.slice(at, end);
-    std::copy(piece.begin(), piece.end(), out.begin() + static_cast<std::ptrdiff_t>(done));
-    done += piece.size();
-    at += piece.size();
-  }
-}
 
 constexpr std::string_view kTwoChannelNames[] = {"level_left_v",
                                                  "level_right_v",
@@ -46,7 +32,7 @@ MeterReadings::MeterReadings(bool twoChannel, std::optional<ImdStandard> imd,
                              AudioFrameListener& next)
     : twoChannel_(twoChannel) {
   if (twoChannel_) {
-    tap_ = std::make_unique<TwoChannelTap>(next, HighResolutionFrequency::kLongestGateSeconds);
+    tap_ = std::make_unique<TwoChannelTap>(next, kMeterRingSeconds);
     leftFrequency_ = std::make_unique<HighResolutionFrequency>();
     rightFrequency_ = std::make_unique<HighResolutionFrequency>();
     const auto most =
@@ -74,8 +60,8 @@ void MeterReadings::readTwoChannels(const InstrumentState& state) {
   const FrameRing& left = tap_->left();
   const double rate = left.sampleRate();
   const auto frames = static_cast<std::size_t>(kSpanSeconds * rate);
-  copyNewest(left, frames, left_);
-  copyNewest(tap_->right(), frames, right_);
+  copyNewestFrames(left, frames, left_);
+  copyNewestFrames(tap_->right(), frames, right_);
   gainPhase_ = measureGainPhase(left_, right_, rate, frequency().value_or(0));
   volts_ = {};
   if (gainPhase_.present()) {
