@@ -71,7 +71,11 @@ void MeterReadings::readTwoChannels(const InstrumentState& state) {
               levelVolts(gainPhase_.rightRmsUncertainty * kSampleUnits, state)};
   }
   const std::string problem(gainPhaseProblemText(gainPhase_.problem));
-  if (problem != lastGainPhaseProblem_ && !problem.empty()) notice_ += "two channels: " + problem;
+  // Too few frames is the start of every input, not a fault.
+  if (problem != lastGainPhaseProblem_ && !problem.empty() &&
+      gainPhase_.problem != GainPhaseProblem::TooFewFrames) {
+    notice_ += "two channels: " + problem;
+  }
   lastGainPhaseProblem_ = problem;
 }
 
