@@ -17,15 +17,18 @@
 #include "audio/measurement_cycle.h"
 #include "audio/qt/qt_audio_input.h"
 #include "audio/qt/qt_audio_shutdown.h"
+#include "audio/two_channel_tap.h"
 #include "core/instrument_state.h"
 #include "core/program_steps.h"
 #include "counter/analysis_window.h"
 #include "counter/audio_fft.h"
 #include "remote/counted_cycle.h"
+#include "remote/remote_meters.h"
 #include "ui/analysis_windows.h"
 #include "ui/front_panel.h"
 #include "ui/help_window.h"
 #include "ui/high_resolution_controls.h"
+#include "ui/meter_window.h"
 #include "ui/panel_options.h"
 #include "ui/panel_remote.h"
 #include "ui/qt_window_services.h"
@@ -86,7 +89,11 @@ int runPanel(int argc, char** argv) {
   // Each cycle is counted, so that a remote query can wait for the next reading.
   ReadingCount readings;
   PanelRemote* remote = nullptr;
-  input.setFrameListener(&hires->frameListener());
+  // Both channels for the meters (the context menu's windows and the remote queries), passed on
+  // to the high-resolution counter's tap.
+  TwoChannelTap twoChannels(hires->frameListener(), kMeterRingSeconds);
+  RemoteMeters meters(twoChannels.left(), twoChannels.right(), hires->ring());
+  input.setFrameListener(&twoChannels);
   CaptureEngine capture(
       input, *state, *fft, services,
       countedCycle(
@@ -107,7 +114,11 @@ int runPanel(int argc, char** argv) {
   addAnalysisMenuEntries(panel.menu(), analysis);
   analysis.rememberPlacesIn(state->Added);
   analysis.closeWithPanel(panel);
-  PanelRemote panelRemote(RemoteInstrument{*state, services, capture, input, readings}, panel);
+  MeterWindows meterWindows(meters, readings, *state);
+  meterWindows.addToMenu(panel.menu());
+  PanelRemote panelRemote(
+      RemoteInstrument{*state, services, capture, input, readings, nullptr, nullptr, &meters},
+      panel);
   remote = &panelRemote;
   panelRemote.addToMenu(panel.menu(), &panel);
 

@@ -231,6 +231,60 @@ void measureDistortion(ScpiCall& call) {
   call.afterReading = answerDistortion<Figure>;
 }
 
+// The two-channel figures of the reading that completed just now: the gain in dB or the phase in
+// degrees; 9.91E+37 where the meter has none (a silent channel, two tones, a mono source).
+template <bool Phase>
+void answerGainPhase(ScpiCall& call) {
+  RemoteInstrument& i = call.instrument;
+  const GainPhaseReading& g = i.meters->gainPhase(i.readings.completed);
+  if (!g.present()) {
+    call.answer = kNotANumber;
+    return;
+  }
+  call.answer = nr3(Phase ? g.phaseDegrees : g.gainDb);
+}
+
+template <ImdStandard Standard>
+void answerImd(ScpiCall& call) {
+  RemoteInstrument& i = call.instrument;
+  const ImdReading& r = i.meters->intermodulation(i.readings.completed, Standard);
+  call.answer = r.present() ? nr3(r.percent()) : std::string(kNotANumber);
+}
+
+// The meters' queries wait for the next complete reading, as the distortion queries do.
+bool metersReady(ScpiCall& call) {
+  if (call.instrument.meters == nullptr) {
+    call.status.reportError(scpi_error::kHardwareMissing);
+    call.answer = kNotANumber;
+    return false;
+  }
+  if (!captureRuns(call)) {
+    call.answer = kNotANumber;
+    return false;
+  }
+  return true;
+}
+
+template <bool Phase>
+void measureGainPhase(ScpiCall& call) {
+  if (metersReady(call)) call.afterReading = answerGainPhase<Phase>;
+}
+
+// MEASure:IMD? [SMPTe|CCIF]: the intermodulation in percent, SMPTE/DIN unless CCIF is named.
+void measureImd(ScpiCall& call) {
+  bool ccif = false;
+  if (!call.unit.parameters.empty()) {
+    const auto index = choice(call, std::array<std::string_view, 2>{"SMPTe", "CCIF"});
+    if (!index) {
+      call.answer = kNotANumber;
+      return;
+    }
+    ccif = *index == 1;
+  }
+  if (!metersReady(call)) return;
+  call.afterReading = ccif ? answerImd<ImdStandard::Ccif> : answerImd<ImdStandard::Smpte>;
+}
+
 // The distortion meter's settings; null (with -241) where the instrument has none.
 RemoteDistortion* distortion(ScpiCall& call) {
   if (call.instrument.distortion == nullptr) {
@@ -727,6 +781,9 @@ const ScpiCommand kCommands[] = {
     {"MEASure:VOLTage:AC", nullptr, 0,
      [](ScpiCall& c) { measureQuantity(c, RemoteQuantity::AcVoltage); }, 0, 2},
     {"MEASure:DISTortion:FUNDamental[:FREQuency]", nullptr, 0, measureDistortion<0>},
+    {"MEASure:GAIN", nullptr, 0, measureGainPhase<false>},
+    {"MEASure:PHASe", nullptr, 0, measureGainPhase<true>},
+    {"MEASure:IMD", nullptr, 0, measureImd, 0, 1},
     {"MEASure:DISTortion:FUNDamental:VOLTage", nullptr, 0, measureDistortion<1>},
     {"MEASure:DISTortion:THD", nullptr, 0, measureDistortion<2>},
     {"MEASure:DISTortion:THD:DB", nullptr, 0, measureDistortion<3>},

@@ -58,6 +58,11 @@ int measureSoundFile(const MeasureOptions& options, std::FILE* out, std::FILE* e
     if (got < kBufferFrames) break;
     instrument->measureUntapped(frames);
     if (!options.calibrateHertz) printer.print(*instrument, cycles);
+    if (MeterReadings* meters = instrument->meters()) {
+      if (const std::string notice = meters->takeNotice(); !notice.empty()) {
+        printProblem(err, notice);
+      }
+    }
     ++cycles;
     if (std::ferror(out)) break;  // nowhere to write to: no use measuring on
   }

@@ -64,6 +64,10 @@ class LiveMeasurement : private AudioInputListener {
     if ((instrument_.state().WaveHeader.flags & kWaveHeaderDone) == 0 || finished_) return;
     instrument_.measureSampleBuffer();
     if (!options_.calibrateHertz) print();
+    if (MeterReadings* meters = instrument_.meters()) {
+      if (const std::string notice = meters->takeNotice(); !notice.empty())
+        printProblem(err_, notice);
+    }
     ++cycles_;
     if (std::fflush(out_) != 0) {
       finish(kExitUnreadable, "the readings could not be written");

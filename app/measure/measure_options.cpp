@@ -135,6 +135,15 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.format = *format;
          return {};
        }},
+      {"--imd",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto standard =
+             named<ImdStandard>(v, {{"smpte", ImdStandard::Smpte}, {"ccif", ImdStandard::Ccif}});
+         if (!standard)
+           return "unknown intermodulation test \"" + std::string(v) + "\" (smpte or ccif)";
+         o.imd = *standard;
+         return {};
+       }},
       {"--idle-timeout",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          const auto n = wholeInteger(v);
@@ -234,6 +243,7 @@ const std::map<std::string_view, FlagOption>& flagOptions() {
       {"--no-header", [](MeasureOptions& o) { o.header = false; }},
       {"--thd", [](MeasureOptions& o) { o.thd = true; }},
       {"--hires", [](MeasureOptions& o) { o.hires = true; }},
+      {"--two-channel", [](MeasureOptions& o) { o.twoChannel = true; }},
   };
   return table;
 }
@@ -422,6 +432,12 @@ Options (each one is the front panel's key or box of the same name):
   --harmonics N              THD over harmonics 2..N (2..41, default 10)
   --average N                power-average the distortion readings over N analyses
                              (1..1000, default 1: none)
+  --two-channel              add both channels' tone levels, the gain (right over left, dB)
+                             and the phase (right relative to left, degrees, positive when
+                             the right leads) at the tone's frequency over the newest
+                             second, each with its standard uncertainty
+  --imd smpte|ccif           add the intermodulation of the selected channel: SMPTE/DIN
+                             (60 Hz and 7 kHz at 4:1) or CCIF (19 and 20 kHz at 1:1), % and dB
   --plot FILE                draw frequency and level against time to FILE (.png or .svg)
   --spectrum FILE            draw the spectrum averaged over the input, with its distortion
                              readings, to FILE (.png or .svg)

@@ -8,6 +8,7 @@
 
 #include "app/measure/generate_options.h"
 #include "core/panel_element.h"
+#include "meters/intermodulation_meter.h"
 
 // The counting mode, as the panel's FFT, LF and Traditional keys select it.
 enum class CountingMode { Fft, LowFrequency, Traditional };
@@ -52,6 +53,10 @@ struct MeasureOptions {
   std::string spectrumPath;   // the average spectrum with its distortion readings
   int32_t averages = 1;       // the distortion readings' power averaged over N analyses
   int32_t lastHarmonic = 10;  // THD over harmonics 2..N
+
+  // The meters' columns: both channels' levels, gain and phase; intermodulation by a standard.
+  bool twoChannel = false;
+  std::optional<ImdStandard> imd;
 
   // The high-resolution frequency in the frequency column, over a gate of this many seconds.
   bool hires = false;

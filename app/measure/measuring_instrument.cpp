@@ -76,6 +76,15 @@ MeasuringInstrument::MeasuringInstrument(const MeasureOptions& options, CycleAna
   hires_->setOn(options.hires || options.calibrateHertz.has_value());
   hires_->setGateSeconds(options.gateSeconds);
   hires_->setClockErrorPpm(options.timebasePpm);
+  if (MeterReadings::wanted(options.twoChannel, options.imd)) {
+    meters_ =
+        std::make_unique<MeterReadings>(options.twoChannel, options.imd, hires_->frameListener());
+  }
+}
+
+AudioFrameListener& MeasuringInstrument::hiresFrameListener() {
+  if (meters_ && meters_->tap() != nullptr) return *meters_->tap();
+  return hires_->frameListener();
 }
 
 uint32_t MeasuringInstrument::sampleRate() const {
@@ -84,7 +93,7 @@ uint32_t MeasuringInstrument::sampleRate() const {
 
 void MeasuringInstrument::measure(std::span<const int16_t, kBufferSamples> frames) {
   std::copy(frames.begin(), frames.end(), state_->SampleBuffer);
-  AudioFrameListener& tap = hires_->frameListener();
+  AudioFrameListener& tap = hiresFrameListener();
   if (nextFrame_ == 0) tap.deliveryStarted(sampleRate());
   tap.framesDelivered(nextFrame_, frames);
   nextFrame_ += kBufferFrames;
@@ -104,6 +113,7 @@ void MeasuringInstrument::measureSampleBuffer() {
     const double toneHertz = hires_->on() ? hires_->uncorrectedHertz().value_or(0) : 0;
     analysis_->afterCycle(*state_, newestFrames(hires_->ring()), sampleRate(), toneHertz);
   }
+  if (meters_) meters_->afterCycle(*state_, hires_->ring());
 }
 
 std::string MeasuringInstrument::line(int64_t startFrame) const {
@@ -118,11 +128,19 @@ std::string MeasuringInstrument::line(int64_t startFrame) const {
   text.append(state_->LevelText.view()).append(", ");
   text.append(seconds);
   if (analysis_ != nullptr) text.append(analysis_->columns());
+  if (meters_) {
+    for (std::size_t i = 0; i < meters_->names().size(); ++i) {
+      text.append(", ").append(meters_->text(i));
+    }
+  }
   return text;
 }
 
 std::string MeasuringInstrument::header() const {
   std::string text(kLogHeader);
   if (analysis_ != nullptr) text.append(analysis_->headerColumns());
+  if (meters_) {
+    for (const std::string_view title : meters_->titles()) text.append(", ").append(title);
+  }
   return text;
 }

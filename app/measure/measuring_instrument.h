@@ -7,6 +7,7 @@
 
 #include "app/measure/cycle_analysis.h"
 #include "app/measure/measure_options.h"
+#include "app/measure/meter_readings.h"
 #include "app/measure/silent_window_services.h"
 #include "audio/high_resolution_panel.h"
 #include "core/instrument_state.h"
@@ -35,7 +36,11 @@ class MeasuringInstrument {
 
   // The high-resolution counter, on with --hires or --calibrate-timebase.
   HighResolutionCounter& highResolution() { return *hires_; }
-  AudioFrameListener& hiresFrameListener() { return hires_->frameListener(); }
+  // Where every frame of the input goes: the meters' two-channel tap when --two-channel asked
+  // for it (it passes them on), else the high-resolution counter's tap.
+  AudioFrameListener& hiresFrameListener();
+  // The meters' readings (--two-channel, --imd), or null.
+  MeterReadings* meters() const { return meters_.get(); }
 
   // The cycle's line: FreqText, ", ", LevelText, ", ", the buffer's start in seconds with three
   // decimals.
@@ -57,5 +62,6 @@ class MeasuringInstrument {
   CycleAnalysis* analysis_;
   std::unique_ptr<HighResolutionCounter> hires_ = std::make_unique<HighResolutionCounter>();
   HighResolutionPanel hiresPanel_{panel_, *hires_, *state_};
+  std::unique_ptr<MeterReadings> meters_;
   uint64_t nextFrame_ = 0;  // the index of the next frame measure() is given
 };

@@ -82,6 +82,9 @@ std::string csvRow(MeasuringInstrument& instrument, double seconds) {
   if (const Uncertainty u = uncertaintyOf(instrument); u.asked) {
     row += ',' + csvNumber(u.hertz) + ',' + csvNumber(u.seconds);
   }
+  if (const MeterReadings* meters = instrument.meters()) {
+    for (const auto& value : meters->figures()) row += ',' + csvNumber(value);
+  }
   return row;
 }
 
@@ -89,6 +92,9 @@ std::string csvGapRow(MeasuringInstrument& instrument, double seconds) {
   std::string row = exact(seconds);
   int columns = 8 + (distortionFiguresOf(instrument) != nullptr ? kDistortionFigureCount : 0);
   if (uncertaintyOf(instrument).asked) columns += 2;
+  if (const MeterReadings* meters = instrument.meters()) {
+    columns += static_cast<int>(meters->names().size());
+  }
   row.append(static_cast<std::size_t>(columns), ',');
   return row;
 }
@@ -116,6 +122,12 @@ std::string jsonLine(MeasuringInstrument& instrument, double seconds) {
     line["frequency_uncertainty_hz"] = jsonNumber(u.hertz);
     line["period_uncertainty_s"] = jsonNumber(u.seconds);
   }
+  if (const MeterReadings* meters = instrument.meters()) {
+    const auto figures = meters->figures();
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      line[std::string(meters->names()[i])] = jsonNumber(figures[i]);
+    }
+  }
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -133,6 +145,9 @@ std::string jsonGapLine(MeasuringInstrument& instrument, double seconds) {
     line["frequency_uncertainty_hz"] = nullptr;
     line["period_uncertainty_s"] = nullptr;
   }
+  if (const MeterReadings* meters = instrument.meters()) {
+    for (const std::string_view name : meters->names()) line[std::string(name)] = nullptr;
+  }
   return line.dump();
 }
 
@@ -146,6 +161,9 @@ void ReadingPrinter::printHeader(MeasuringInstrument& instrument) {
   }
   if (instrument.highResolution().on()) {
     names.append(",frequency_uncertainty_hz,period_uncertainty_s");
+  }
+  if (const MeterReadings* meters = instrument.meters()) {
+    for (const std::string_view name : meters->names()) names.append(",").append(name);
   }
   std::fprintf(out_, "%s\n", names.c_str());
 }

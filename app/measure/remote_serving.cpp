@@ -15,9 +15,11 @@
 #include "audio/high_resolution_panel.h"
 #include "audio/measurement_cycle.h"
 #include "audio/panel_key.h"
+#include "audio/two_channel_tap.h"
 #include "audio/wave_format.h"
 #include "remote/counted_cycle.h"
 #include "remote/qt/scpi_server.h"
+#include "remote/remote_meters.h"
 
 namespace {
 
@@ -66,7 +68,10 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
   state.DeviceId = options.device;
   ReadingCount readings;
   ReadingPrinter printer(options.format, options.header, out);
-  CaptureTimeline timeline(instrument->hiresFrameListener());
+  // Both channels for the meters' queries (MEASure:GAIN?, MEASure:PHASe?), read only when asked.
+  TwoChannelTap twoChannels(instrument->hiresFrameListener(), kMeterRingSeconds);
+  RemoteMeters meters(twoChannels.left(), twoChannels.right(), instrument->highResolution().ring());
+  CaptureTimeline timeline(twoChannels);
   std::unique_ptr<ScpiServer> server;
   const auto printReading = [&] {
     const double bufferSeconds = static_cast<double>(kBufferFrames) / instrument->sampleRate();
@@ -86,8 +91,8 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
                      return goOn;
                    }));
   CommandHighResolution hires(instrument->highResolution());
-  server = std::make_unique<ScpiServer>(
-      RemoteInstrument{state, instrument->panel(), engine, input, readings, &hires});
+  server = std::make_unique<ScpiServer>(RemoteInstrument{state, instrument->panel(), engine, input,
+                                                         readings, &hires, nullptr, &meters});
   server->setIdleSeconds(options.idleSeconds);
   QString listenError;
   if (!server->listen(*address, listenError)) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
@@ -80,3 +81,28 @@ TEST_F(LiveInput, AnInputLostInMidRunEndsWithOneLineAndAFailingExit) {
 }
 
 }  // namespace
+
+// The meters on a live input: the tone reaches both channels of the virtual microphone alike, so
+// the two channels read 0 dB and 0 degrees, or, sample for sample the same, are told as a mono
+// source with no figures; the 1 kHz tone holds no SMPTE pair of tones, and that is told too once
+// the frames (1.5 s) resolve the sidebands.
+TEST_F(LiveInput, MetersReadBothChannelsOfTheLiveInput) {
+  TempFolder folder;
+  const CommandResult r = runMeasure(
+      {"--device", "0", "--cycles", "24", "--two-channel", "--imd", "smpte", "--format", "json"},
+      folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = r.lines();
+  ASSERT_EQ(lines.size(), 24u) << r.out;
+  const auto last = nlohmann::json::parse(lines.back());
+  if (r.err.find("two channels: both channels carry the same samples") != std::string::npos) {
+    EXPECT_TRUE(last["gain_db"].is_null()) << lines.back();
+  } else {
+    ASSERT_TRUE(last["gain_db"].is_number()) << lines.back() << r.err;
+    EXPECT_NEAR(last["gain_db"].get<double>(), 0, 0.01);
+    EXPECT_NEAR(last["phase_deg"].get<double>(), 0, 0.05);
+    EXPECT_NEAR(last["level_left_v"].get<double>(), last["level_right_v"].get<double>(), 1e-3);
+  }
+  EXPECT_TRUE(last["imd_percent"].is_null());
+  EXPECT_NE(r.err.find("intermodulation: no low tone"), std::string::npos) << r.err;
+}

@@ -8,8 +8,11 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "audio/two_channel_tap.h"
+#include "remote/remote_meters.h"
 #include "remote/scpi_commands.h"
 #include "remote/scpi_error.h"
 #include "support/fake_audio_input.h"
@@ -677,3 +680,55 @@ TEST_F(ScpiSessionTest, AChangeDuringTheReadingsStartsThemAgain) {
 }
 
 }  // namespace
+
+// The meters' queries read both channels' newest frames after the next reading: the right 6 dB
+// under the left and 30 degrees ahead of it; then SMPTE's two tones with their 2nd-order pair at
+// 0.1 % each (0.2 % together) on both channels alike, which is no two-channel reading.
+TEST_F(ScpiSessionTest, MeterQueriesAnswerWithTheNextReading) {
+  TwoChannelTap tap(counter.frameListener(), kMeterRingSeconds);
+  RemoteMeters meters(tap.left(), tap.right(), counter.ring());
+  instrument.meters = &meters;
+  capture.startCapture();
+  const auto deliver = [&tap](const auto& leftAndRight, int frames) {
+    tap.deliveryStarted(48000);
+    std::vector<float> interleaved(2 * static_cast<std::size_t>(frames));
+    for (int n = 0; n < frames; ++n) {
+      const auto [left, right] = leftAndRight(std::fmod(n / 48000.0, 1.0));
+      interleaved[2 * n] = static_cast<float>(left);
+      interleaved[2 * n + 1] = static_cast<float>(right);
+    }
+    tap.framesDelivered(0, interleaved);
+  };
+  const auto measure = [this](const std::string& query) {
+    EXPECT_EQ(send({query}), "");
+    completeReading();
+    const std::string answer = send({});
+    return answer == "9.91E+37\n" ? std::nan("") : std::stod(answer);
+  };
+  constexpr double kTwoPi = 2 * std::numbers::pi;
+  deliver(
+      [&](double t) {
+        return std::pair{0.4 * std::cos(kTwoPi * 1000 * t),
+                         0.2 * std::cos(kTwoPi * 1000 * t + kTwoPi / 12)};
+      },
+      48000);
+  EXPECT_NEAR(measure("MEAS:GAIN?"), 20 * std::log10(0.5), 0.001);
+  EXPECT_NEAR(measure("MEASURE:PHASE?"), 30, 0.005);
+  deliver(
+      [&](double t) {
+        const auto sine = [t](double hertz) { return std::sin(kTwoPi * hertz * t); };
+        const double x = 0.72 * sine(60) + 0.18 * sine(7000) + 0.18e-3 * (sine(6940) + sine(7060));
+        return std::pair{x, x};
+      },
+      96000);
+  EXPECT_NEAR(measure("MEAS:IMD?"), 0.2, 0.002);
+  EXPECT_NEAR(measure("MEAS:IMD? SMPTE"), 0.2, 0.002);
+  EXPECT_TRUE(std::isnan(measure("MEAS:IMD? CCIF")));  // no 19 and 20 kHz tones
+  EXPECT_TRUE(std::isnan(measure("MEAS:GAIN?")));      // both channels the same
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(send({"MEAS:IMD? DIN"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kIllegalParameterValue});
+  instrument.meters = nullptr;
+  EXPECT_EQ(send({"MEAS:PHAS?"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kHardwareMissing});
+}
