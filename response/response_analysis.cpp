@@ -19,6 +19,9 @@ constexpr double kSilentRms = 3.2e-6;
 // Clock offsets beyond this are no sound card's: the fit has gone astray.
 constexpr double kLargestClockOffset = 2e-3;
 constexpr int kClockPasses = 3;
+// A deconvolved recording whose peak stands less than this far above its mean power holds no
+// impulse response: the recording is not of this sweep.
+constexpr double kLeastProminence = 100;
 // The phase is fitted up to this fraction of the band's top: the minimum phase near the top depends
 // most on the magnitude above the band, which a converter's anti-alias filter may own.
 constexpr double kFitTop = 0.5;
@@ -161,6 +164,10 @@ std::optional<ResponseTable> analyseResponse(const SweepDesign& design,
     }
     response = ratio;
     delay = fitChannel(design, device, ratio, device.peak() - wire.peak(), false).delaySeconds;
+  }
+  if (device.peakProminence() < kLeastProminence || std::abs(clock) >= kLargestClockOffset) {
+    error = "the recording does not hold the stimulus's sweep";
+    return std::nullopt;
   }
   table.clockOffsetPpm = clock * 1e6;
   table.latencySeconds = delay / (1 + clock);

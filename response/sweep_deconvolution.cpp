@@ -56,6 +56,13 @@ double SweepDeconvolution::flatHighHz() const {
          std::exp(-(design_.sweepSeconds - design_.fadeOutStartSeconds) / design_.rateSeconds);
 }
 
+double SweepDeconvolution::peakProminence() const {
+  double sum = 0;
+  for (const double s : impulse_) sum += s * s;
+  const double peak = impulse_[static_cast<std::size_t>(peak_)];
+  return sum > 0 ? peak * peak * static_cast<double>(impulse_.size()) / sum : 0;
+}
+
 void SweepDeconvolution::run(double clockOffset) {
   deconvolve(clockOffset);
   cutLinear(clockOffset);

@@ -26,6 +26,9 @@ class SweepDeconvolution {
   std::size_t size() const { return fft_.size(); }
   // The sample of the linear impulse response's peak (0 .. size()-1).
   int64_t peak() const { return peak_; }
+  // The peak's power over the mean power of the whole deconvolved recording: thousands for a
+  // recording of the sweep, tens for one that does not hold it.
+  double peakProminence() const;
   // The linear response on the bins of the whole transform (size() / 2 + 1 bins).
   std::span<const std::complex<double>> linear() const { return linear_; }
   // Harmonic k's response on a grid of its own: bin b is b * sampleRate / harmonicSize().
