@@ -20,8 +20,7 @@ QLogValueAxis* frequencyAxis(double low, double high) {
   axis->setBase(10);
   axis->setLabelFormat(QStringLiteral("%g"));
   axis->setMinorTickCount(8);
-  axis->setRange(std::pow(10.0, std::floor(std::log10(low))),
-                 std::pow(10.0, std::ceil(std::log10(high))));
+  axis->setRange(low, high);
   axis->setTitleText(QStringLiteral("Hz"));
   return axis;
 }
@@ -80,6 +79,10 @@ void BodePlot::draw(const ResponseTable& table) {
   double top = -1e9, bottom = 1e9;
   for (const ResponseRow& row : table.rows) {
     level->append(row.frequencyHz, row.magnitudeDb);
+    // Where the phase wraps from -180 to 180 degrees a new stretch of the curve begins.
+    if (phase->count() > 0 && std::abs(phase->at(phase->count() - 1).y() - row.phaseDeg) > 180) {
+      phase = curve(phase_, QStringLiteral("Phase"), QColor(20, 60, 160), Qt::SolidLine);
+    }
     phase->append(row.frequencyHz, row.phaseDeg);
     top = std::max(top, row.magnitudeDb);
     bottom = std::min(bottom, row.magnitudeDb);
@@ -90,14 +93,24 @@ void BodePlot::draw(const ResponseTable& table) {
       bottom = std::min(bottom, db);
     }
   }
+  // Round ticks of 5, 10, 20 or 30 dB, at most seven steps.
   const double axisTop = std::ceil((top + 3) / 10) * 10;
-  const double axisBottom = std::max(std::floor((bottom - 3) / 10) * 10, kLowestDb);
+  const double span = axisTop - std::max(bottom - 3, kLowestDb);
+  double step = 30;
+  for (const double s : {5.0, 10.0, 20.0}) {
+    if (span / s <= 7) {
+      step = s;
+      break;
+    }
+  }
+  const int steps = static_cast<int>(std::ceil(span / step));
+  const double axisBottom = axisTop - steps * step;
   const double low = table.rows.front().frequencyHz, high = table.rows.back().frequencyHz;
   magnitude_->setTitle(QStringLiteral("Frequency response (latency %1 ms, clock offset %2 ppm)")
                            .arg(table.latencySeconds * 1000, 0, 'f', 3)
                            .arg(table.clockOffsetPpm, 0, 'f', 2));
   auto* mx = frequencyAxis(low, high);
-  auto* my = valueAxis(QStringLiteral("dB"), axisBottom, axisTop, 7);
+  auto* my = valueAxis(QStringLiteral("dB"), axisBottom, axisTop, steps + 1);
   magnitude_->addAxis(mx, Qt::AlignBottom);
   magnitude_->addAxis(my, Qt::AlignLeft);
   for (QAbstractSeries* s : magnitude_->series()) {
@@ -108,7 +121,9 @@ void BodePlot::draw(const ResponseTable& table) {
   auto* py = valueAxis(QStringLiteral("degrees"), -180, 180, 5);
   phase_->addAxis(px, Qt::AlignBottom);
   phase_->addAxis(py, Qt::AlignLeft);
-  phase->attachAxis(px);
-  phase->attachAxis(py);
+  for (QAbstractSeries* s : phase_->series()) {
+    s->attachAxis(px);
+    s->attachAxis(py);
+  }
   phase_->legend()->hide();
 }
