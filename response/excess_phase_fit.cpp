@@ -29,13 +29,15 @@ std::complex<double> responseAt(const ExcessPhaseInput& in, double hz, double de
 }
 
 double logMagnitude(const ExcessPhaseInput& in, double hz) {
-  return std::log(std::max(std::abs(responseAt(in, hz, 0)), 1e-30));
+  return std::log(std::max(std::abs(responseAt(in, hz, static_cast<double>(in.peak))), 1e-30));
 }
 
 // The log magnitude outside the known part, continued with the slope it has at its edges: as a
 // power of the frequency towards 0 Hz (where a high-pass filter's zeros lie) and as a power of
 // cos(pi f / rate) towards half the rate (where a low-pass filter's zeros lie). A slope that
 // rises outwards is not continued.
+constexpr double kWholePower = 0.3;
+
 struct MagnitudeOutside {
   double lowHz, low, lowSlope;
   double highHz, high, highSlope, rate;
@@ -49,8 +51,10 @@ struct MagnitudeOutside {
     constexpr double kStep = 1.1;
     lowSlope = std::clamp((logMagnitude(in, lowHz * kStep) - low) / std::log(kStep), 0.0, 8.0);
     const double inner = highHz / 1.02;
-    highSlope = std::clamp(
-        (logMagnitude(in, inner) - high) / std::log(cosine(inner) / cosine(highHz)), -0.0, 8.0);
+    // Zeros at half the rate come whole: a slope near a whole power is that power.
+    const double slope = std::clamp(
+        (logMagnitude(in, inner) - high) / std::log(cosine(inner) / cosine(highHz)), 0.0, 8.0);
+    highSlope = std::abs(slope - std::round(slope)) < kWholePower ? std::round(slope) : slope;
   }
   double cosine(double hz) const { return std::cos(std::numbers::pi * hz / rate); }
 
@@ -71,7 +75,7 @@ double trustedTopHz(const ExcessPhaseInput& in) {
   constexpr double kSteepest =
       2.5;  // the power of cos(pi f / rate): a second-order section gives 2
   auto cosine = [&](double hz) { return std::cos(std::numbers::pi * hz / in.sampleRate); };
-  double hz = std::min(in.fitHighHz, in.flatHighHz);
+  double hz = std::min(in.bandHighHz, in.flatHighHz);
   while (hz * kStep <= in.flatHighHz) {
     const double next = hz * kStep;
     const double slope =

@@ -19,7 +19,8 @@ struct ExcessPhaseInput {
   int64_t peak = 0;      // the impulse response's peak, in samples: a first guess of the delay
   double flatLowHz = 0;  // the magnitude is known between these ...
   double flatHighHz = 0;
-  double fitLowHz = 0;  // ... and the phase fitted between these
+  double bandHighHz = 0;  // ... above the band only while it falls as no converter's does
+  double fitLowHz = 0;    // ... and the phase fitted between these
   double fitHighHz = 0;
   double rateSeconds = 0;  // the sweep's L and start: the clock's drift; 0 fits no clock
   double startHz = 0;

@@ -43,6 +43,7 @@ ExcessPhase fitChannel(const SweepDesign& design, const SweepDeconvolution& d,
   // The clock is fitted where the minimum phase is surest; the delay, with the clock known, over
   // the whole band and with the magnitude the sweep found above it.
   in.flatHighHz = clock ? std::min(d.flatHighHz(), design.bandHigh) : d.flatHighHz();
+  in.bandHighHz = design.bandHigh;
   in.fitLowHz = design.bandLow;
   in.fitHighHz = clock ? design.bandHigh * kFitTop : design.bandHigh;
   in.rateSeconds = clock ? design.rateSeconds : 0;

@@ -58,6 +58,7 @@ struct ChainCase {
   double clockPpm;
   double topHz;     // compared up to here
   double phaseDeg;  // allowed phase error
+  double lowPassHz = 12000;
 };
 
 class ThroughChain : public testing::TestWithParam<ChainCase> {};
@@ -65,7 +66,7 @@ class ThroughChain : public testing::TestWithParam<ChainCase> {};
 TEST_P(ThroughChain, MagnitudePhaseLatencyAndClockMatchTheChain) {
   const ChainCase c = GetParam();
   const SweepDesign d = design(c.rate);
-  const auto filters = chain(c.rate);
+  const auto filters = chain(c.rate, c.lowPassHz);
   auto recording = padded(through(filters, stimulus(d), c.delay));
   if (c.clockPpm != 0) recording = fastClock(recording, c.clockPpm * 1e-6);
   const ResponseTable table = analysed(d, recording);
@@ -88,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(RatesDelaysClocks, ThroughChain,
                          testing::Values(ChainCase{44100, 317, 0, 20000, 0.5},
                                          ChainCase{48000, 450, 0, 20000, 0.5},
                                          ChainCase{48000, 300, 40, 16000, 2},
-                                         ChainCase{44100, 200, -25, 16000, 2}));
+                                         ChainCase{44100, 200, -25, 16000, 2},
+                                         // A recording that starts long before the sweep,
+                                         // and a device that is deep down above the band.
+                                         ChainCase{44100, 30011, 0, 20000, 0.5},
+                                         ChainCase{48000, 250, 45, 16000, 2, 4000}));
 
 TEST(ResponseAnalysis, PolynomialHarmonicsAreReadAcrossTheBand) {
   const SweepDesign d = design(48000);

@@ -52,10 +52,11 @@ struct Biquad {
   }
 };
 
-// The three-filter chain of the goals: 40 Hz high-pass, +6 dB peak at 1 kHz, 12 kHz low-pass.
-inline std::vector<Biquad> chain(double rate) {
+// The three-filter chain of the goals: 40 Hz high-pass, +6 dB peak at 1 kHz, and a low-pass
+// (12 kHz unless another is given).
+inline std::vector<Biquad> chain(double rate, double lowPassHz = 12000) {
   return {Biquad::highPass(40, 0.707, rate), Biquad::peaking(1000, 1.4, 6, rate),
-          Biquad::lowPass(12000, 0.707, rate)};
+          Biquad::lowPass(lowPassHz, 0.707, rate)};
 }
 
 inline std::complex<double> chainAt(const std::vector<Biquad>& filters, double hz, double rate) {
