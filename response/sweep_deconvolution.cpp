@@ -13,6 +13,7 @@ constexpr double kRegularisation = 1e-14;
 // device's memory after its nonlinearity, yet clear of what a digital nonlinearity folds back
 // from above half the sample rate, which lands between the harmonics.
 constexpr double kHarmonicAfter = 0.2;
+constexpr double kWindowGap = 0.05;
 
 // 0 at `from`, 1 at `to`, a raised cosine on a log-frequency scale between them.
 double logRise(double hz, double from, double to) {
@@ -104,7 +105,10 @@ double SweepDeconvolution::harmonicPlace(int k, double clockOffset) const {
 
 void SweepDeconvolution::cutLinear(double clockOffset) {
   const auto n = static_cast<int64_t>(fft_.size());
-  const double before = 0.5 * (static_cast<double>(peak_) - harmonicPlace(2, clockOffset));
+  // Back to just short of where the second harmonic's window ends: room for what the band's
+  // edges leave before the peak.
+  const double before = (1 - kHarmonicAfter - kWindowGap) *
+                        (static_cast<double>(peak_) - harmonicPlace(2, clockOffset));
   // Up to the start of the last harmonic's window, which lies wrapped round at the end.
   const double last = harmonicPlace(kLastHarmonic, clockOffset);
   const double lastBefore = 0.5 * (last - harmonicPlace(kLastHarmonic + 1, clockOffset));
