@@ -126,7 +126,9 @@ std::optional<ResponseTable> analyseResponse(const SweepDesign& design,
                                              std::span<const double> measured,
                                              std::span<const double> reference,
                                              const ResponseSettings& settings, std::string& error) {
-  const auto needed = static_cast<std::size_t>(design.totalFrames());
+  // The sweep and half the silence after it: a recording cut a little short (or a clock a
+  // few ppm slow) still holds the device's whole answer.
+  const auto needed = static_cast<std::size_t>(design.sweepFrames + design.tailFrames / 2);
   if (measured.size() < needed) {
     char text[160];
     std::snprintf(text, sizeof text, "the recording (%.3f s) is shorter than the stimulus (%.3f s)",

@@ -33,7 +33,8 @@ struct ResponseSettings {
 // with a reference (the same sweep recorded before the device), the measured over the
 // reference, so that what both share (the sound card's response and latency) falls out. The
 // latency and the recording's clock offset come from the recording (from the reference, when
-// there is one). Nothing, with `error` set, for a recording shorter than the sweep or silent.
+// there is one). Nothing, with `error` set, for a recording shorter than the sweep and half the
+// silence after it, or silent.
 std::optional<ResponseTable> analyseResponse(const SweepDesign& design,
                                              std::span<const double> measured,
                                              std::span<const double> reference,

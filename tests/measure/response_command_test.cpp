@@ -169,7 +169,7 @@ TEST_F(ResponseCommand, RefusesWhatItCannotAnalyseWithOneLine) {
   const Channels stimulus = readChannels(sweep);
   const std::string shortRecording = folder.file("short.wav");
   writeFloats(shortRecording, 48000,
-              {std::vector<double>(stimulus.data[0].begin(), stimulus.data[0].end() - 5000)});
+              {std::vector<double>(stimulus.data[0].begin(), stimulus.data[0].end() - 20000)});
   const std::string silence = folder.file("silence.wav");
   writeFloats(silence, 48000, {std::vector<double>(stimulus.data[0].size() + 100, 0.0)});
   const std::string changed = folder.file("changed.wav");

@@ -182,10 +182,17 @@ TEST(ResponseAnalysis, RefusesShortAndSilentRecordings) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {std::vector<double>(x.begin(), x.end() - 1000), {}, "shorter than the stimulus"},
+      {std::vector<double>(x.begin(), x.end() - d.tailFrames / 2 - 1),
+       {},
+       "shorter than the stimulus"},
       {std::vector<double>(x.size() + 100, 0.0), {}, "the recording is silent"},
       {padded(x), std::vector<double>(x.size() + 4000, 1e-7), "the reference channel is silent"},
   };
+  // Cut short within the silence after the sweep, the recording is still read.
+  std::string error;
+  EXPECT_TRUE(analyseResponse(d, std::vector<double>(x.begin(), x.end() - d.tailFrames / 2), {},
+                              ResponseSettings{}, error))
+      << error;
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(analyseResponse(d, c.recording, c.reference, ResponseSettings{}, error));
