@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,8 @@
 #include "app/measure/measure_options.h"
 #include "app/measure/measure_pictures.h"
 #include "app/measure/remote_serving.h"
+#include "app/measure/response_command.h"
+#include "app/measure/response_options.h"
 #include "audio/qt/qt_audio_input.h"
 #include "audio/qt/qt_audio_shutdown.h"
 
@@ -109,11 +112,44 @@ int measure(int argc, char** argv, const MeasureOptions& options) {
                             cycles);
 }
 
+// --make-sweep and --analyse-response: the frequency response from files. A picture is drawn
+// offscreen, as the measurement's are.
+int respond(int argc, char** argv, std::span<const std::string_view> args) {
+  const ParsedResponse parsed = parseResponseCommand(args);
+  if (!parsed.command) {
+    printProblem(stderr, parsed.error);
+    return kExitUsage;
+  }
+  const ResponseCommand& command = *parsed.command;
+  if (command.kind == ResponseCommand::Kind::MakeSweep)
+    return makeSweepFile(command, stdout, stderr);
+  if (!command.plotPath.empty()) {
+    const std::filesystem::path folder = std::filesystem::path(command.plotPath).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+      printProblem(stderr,
+                   "cannot write " + command.plotPath + " (--plot): no folder " + folder.string());
+      return kExitUnreadable;
+    }
+  }
+  ResponseTable table;
+  const int status = analyseResponseFiles(command, parsed.format, stdout, stderr, table);
+  if (status != kExitMeasured || command.plotPath.empty()) return status;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtHandler = qInstallMessageHandler(withoutStartupNoise);
+  const QApplication app(argc, argv);
+  std::string error;
+  if (writeResponsePicture(table, command.plotPath, error)) return status;
+  printProblem(stderr, error);
+  return kExitUnreadable;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  if (asksForResponse(args)) return respond(argc, argv, args);
   const ParsedOptions parsed = parseMeasureOptions(args);
   if (!parsed.options) {
     printProblem(stderr, parsed.error);

@@ -399,6 +399,10 @@ std::string_view measureUsageText() {
        qx7150-measure [options] --device N --serve [ADDRESS:]PORT
        qx7150-measure --list-devices
        qx7150-measure --generate SIGNAL --to FILE.wav [--bits B] [--seconds S] [--rate R]
+       qx7150-measure --make-sweep FILE.wav --response F1:F2 [--sweep-seconds S]
+                      [--level DBFS] [--rate R] [--bits 16|24|32]
+       qx7150-measure --analyse-response STIMULUS.wav RECORDING.wav [--reference left|right]
+                      [--smooth N] [--format text|csv|json] [--plot FILE]
 
 Measures a sound file (WAV, FLAC, AIFF, Ogg and the other formats libsndfile reads) or a live
 sound-card input with the Tavik frequency counter and AC voltmeter, and prints one line per
@@ -470,6 +474,13 @@ Options (each one is the front panel's key or box of the same name):
   --rate R                   with --to: the file's sample rate (8000..384000, default 48000)
   --help                     show this text
   --version                  show the program's version
+
+Frequency response: --make-sweep writes a synchronized exponential sweep over F1..F2 Hz
+(default 6 s at -6 dBFS, 48000 samples/s, 24 bits) to play through a device;
+--analyse-response reads the device's recording of it and prints per frequency the magnitude
+(dB), the phase (degrees, the latency taken out), H2..H5 (dBc) and THD (dB), with the latency
+and the recording's clock offset found from the recording. --reference left: the left channel
+is the device's input, the response is right over left. --smooth N: over 1/N octave.
 
 Exit status: 0 measured (or written), 1 the input could not be read (or the file written), 2
 a wrong command line or a sample rate that cannot be converted.

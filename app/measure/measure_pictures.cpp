@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/instrument_state.h"
+#include "ui/charts/bode_plot.h"
 #include "ui/charts/magnitude_spectrum_plot.h"
 #include "ui/charts/plot_picture.h"
 #include "ui/charts/trend_plot.h"
@@ -62,4 +63,12 @@ bool writeMeasurePictures(const MeasureOptions& options, const CycleAnalysis& an
   if (!options.plotPath.empty() && !writePlot(options, analysis, error)) return false;
   if (!options.spectrumPath.empty() && !writeSpectrum(options, analysis, error)) return false;
   return true;
+}
+
+bool writeResponsePicture(const ResponseTable& table, const std::string& path, std::string& error) {
+  BodePlot plot;
+  plot.setWindowTitle(QStringLiteral("Frequency response"));
+  plot.resize(kPictureWidth, kPictureHeight);
+  plot.draw(table);
+  return save(plot, path, error);
 }

@@ -115,3 +115,9 @@ bool SoundFileWriter::close(std::string& error) {
   }
   return true;
 }
+
+bool SoundFileWriter::setComment(const std::string& text, std::string& error) {
+  if (file_ != nullptr && sf_set_string(file_, SF_STR_COMMENT, text.c_str()) == 0) return true;
+  error = "cannot store a comment in " + path_;
+  return false;
+}

@@ -24,6 +24,10 @@ class SoundFileWriter {
   // offered, a rate or channel count libsndfile refuses, or a file that cannot be made.
   bool open(const std::string& path, int sampleRate, int channels, int bits, std::string& error);
 
+  // Stores `text` as the file's comment (a WAV file's ICMT). Call after open, before write.
+  // False with `error` set when the format takes no comment.
+  bool setComment(const std::string& text, std::string& error);
+
   // Appends whole frames (interleaved.size() is a multiple of the channel count). False with
   // `error` set when the file could not take them all (a full disk, say).
   bool write(std::span<const float> interleaved, std::string& error);
