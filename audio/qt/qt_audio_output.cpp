@@ -75,7 +75,7 @@ class QtAudioOutput::FramePump : public QIODevice {
 };
 
 QtAudioOutput::QtAudioOutput(QObject* parent) : QObject(parent) {
-  watchdog_.setSingleShot(true);
+  watchdog_.setInterval(kLookMs);
   connect(&watchdog_, &QTimer::timeout, this, &QtAudioOutput::onWatchdog);
   connect(&devices_, &QMediaDevices::audioOutputsChanged, this, &QtAudioOutput::onDevicesChanged);
 }
@@ -128,6 +128,8 @@ bool QtAudioOutput::open(int index, uint32_t samplesPerSec, int channels,
   source_ = &source;
   reads_ = 0;
   readsSeen_ = 0;
+  quietMs_ = 0;
+  anyRead_ = false;
   failed_ = false;
   sink_ = new QAudioSink(device, wanted);
   sink_->setBufferSize(static_cast<qsizetype>(wanted.bytesForDuration(kBufferMs * 1000)));
@@ -140,7 +142,7 @@ bool QtAudioOutput::open(int index, uint32_t samplesPerSec, int channels,
     return false;
   }
   deviceId_ = device.id();
-  watchdog_.start(kWatchdogMs + kStartupGraceMs);
+  watchdog_.start();
   return true;
 }
 
@@ -247,15 +249,19 @@ bool QtAudioOutput::openDevicePresent() const {
                      [this](const QAudioDevice& d) { return d.id() == deviceId_; });
 }
 
-// Looks every kWatchdogMs for a read by the sink since the last look; a device list without a
-// change signal is looked at here too.
+// Looks every kLookMs for the device in the system's list (the list's change signal does not
+// come with every sound server) and for reads by the sink since the last look.
 void QtAudioOutput::onWatchdog() {
-  if (sink_ == nullptr) return;
-  if (reads_ == readsSeen_) {
-    reportFailure(QStringLiteral("Wave output device stopped taking sound."));
+  onDevicesChanged();
+  if (sink_ == nullptr || failed_) return;
+  if (reads_ != readsSeen_) {
+    readsSeen_ = reads_;
+    quietMs_ = 0;
+    anyRead_ = true;
     return;
   }
-  readsSeen_ = reads_;
-  onDevicesChanged();
-  if (!failed_) watchdog_.start(kWatchdogMs);
+  quietMs_ += kLookMs;
+  if (quietMs_ >= kWatchdogMs + (anyRead_ ? 0 : kStartupGraceMs)) {
+    reportFailure(QStringLiteral("Wave output device stopped taking sound."));
+  }
 }

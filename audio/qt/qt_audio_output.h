@@ -35,6 +35,8 @@ class QtAudioOutput : public QObject, public AudioOutput {
   static constexpr int kWatchdogMs = 2000;
   // Extra time for the first request after opening, while the sound server starts the stream.
   static constexpr int kStartupGraceMs = 2000;
+  // How often the watchdog looks for requests and for the device in the system's list.
+  static constexpr int kLookMs = 250;
   // The sink's buffer, in milliseconds of sound: how far ahead of the ear the source renders.
   static constexpr int kBufferMs = 100;
 
@@ -77,9 +79,12 @@ class QtAudioOutput : public QObject, public AudioOutput {
   // Sinks cut loose and waiting to be destroyed from the event loop.
   std::vector<QPointer<QAudioSink>> retired_;
   QByteArray deviceId_;
-  // Reads by the sink, and their count when the watchdog last looked.
+  // Reads by the sink, their count when the watchdog last looked, and the time it has looked
+  // since without a read.
   uint64_t reads_ = 0;
   uint64_t readsSeen_ = 0;
+  int quietMs_ = 0;
+  bool anyRead_ = false;
   bool failed_ = false;
   // Grows at every close, so that a notification still queued from before is dropped.
   uint64_t generation_ = 0;
