@@ -48,6 +48,11 @@ class AudioOutput {
   // Stops playing: the source is asked for nothing more. Harmless when nothing is open.
   virtual void close() = 0;
 
+  // Closes the device from the event loop once the sound rendered so far and `ms` more have been
+  // heard, so that a fade to silence ends the playing, not a cut; the source is asked for frames
+  // until then. A later open(), close() or closeLater() replaces it; a negative `ms` withdraws it.
+  virtual void closeLater(int ms) = 0;
+
   // A device is open and has not failed.
   virtual bool playing() const = 0;
 };

@@ -11,6 +11,7 @@
 #include "audio/high_resolution_counter.h"
 #include "core/instrument_state.h"
 #include "counter/timebase_correction.h"
+#include "generator/generator_signal.h"
 #include "remote/listen_address.h"
 #include "voltmeter/distortion_analyzer.h"
 
@@ -217,6 +218,31 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.device = static_cast<int32_t>(*n);
          return {};
        }},
+      {"--generate",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         ParsedSignal signal = parseGeneratorSignal(v);
+         if (!signal.settings) return "bad signal for --generate: " + signal.error;
+         o.generate = signal.settings;
+         return {};
+       }},
+      {"--output-device",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto n = wholeInteger(v);
+         if (!n || *n < 0 || *n > INT32_MAX) {
+           return badNumber("--output-device", v, "an output device number");
+         }
+         o.outputDevice = static_cast<int32_t>(*n);
+         return {};
+       }},
+      {"--seconds",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto seconds = wholeReal(v);
+         if (!seconds || *seconds <= 0 || *seconds > 1e6) {
+           return badNumber("--seconds", v, "a time above 0 s, at most 1000000 s");
+         }
+         o.seconds = *seconds;
+         return {};
+       }},
   };
   return table;
 }
@@ -249,6 +275,7 @@ std::optional<MeasureOptions::Action> informationAction(std::string_view name) {
   if (name == "--help" || name == "-h") return A::Help;
   if (name == "--version") return A::Version;
   if (name == "--list-devices") return A::ListDevices;
+  if (name == "--list-output-devices") return A::ListOutputDevices;
   return std::nullopt;
 }
 
@@ -257,6 +284,7 @@ struct Reading {
   MeasureOptions options;
   std::optional<MeasureOptions::Action> information;
   bool deviceGiven = false;
+  bool outputDeviceGiven = false;
   std::optional<std::string_view> input;
 };
 
@@ -302,6 +330,7 @@ std::string readOption(Reading& reading, std::span<const std::string_view> args,
     return "option " + std::string(name) + " needs a value";
   }
   if (name == "--device") reading.deviceGiven = true;
+  if (name == "--output-device") reading.outputDeviceGiven = true;
   return valued->second(reading.options, value);
 }
 
@@ -321,6 +350,27 @@ std::string highResolutionProblem(const MeasureOptions& options) {
   return {};
 }
 
+// The generator's options: --generate plays on --output-device and measures nothing; empty
+// when the options agree.
+std::string generatorProblem(const Reading& reading) {
+  const MeasureOptions& options = reading.options;
+  if (options.seconds && !options.generate) return "--seconds goes with --generate";
+  if (!options.generate) {
+    if (reading.outputDeviceGiven && options.serveAddress.empty()) {
+      return "--output-device goes with --generate or --serve";
+    }
+    return {};
+  }
+  if (reading.input || reading.deviceGiven || !options.serveAddress.empty()) {
+    return "--generate plays a signal and measures nothing: give it no sound file, --device or "
+           "--serve";
+  }
+  if (!reading.outputDeviceGiven) {
+    return "--generate needs --output-device M (see --list-output-devices)";
+  }
+  return {};
+}
+
 // What the command does once every argument is read: information before a measurement, a
 // device or a file but never both.
 ParsedOptions finalAction(Reading& reading) {
@@ -331,6 +381,13 @@ ParsedOptions finalAction(Reading& reading) {
   }
   if (const std::string problem = highResolutionProblem(options); !problem.empty()) {
     return failure(problem);
+  }
+  if (const std::string problem = generatorProblem(reading); !problem.empty()) {
+    return failure(problem);
+  }
+  if (options.generate) {
+    options.action = MeasureOptions::Action::Generate;
+    return ParsedOptions{options, {}};
   }
   if (options.idleGiven && options.serveAddress.empty()) {
     return failure("--idle-timeout goes with --serve");
@@ -376,6 +433,8 @@ std::string_view measureUsageText() {
        qx7150-measure [options] --device N
        qx7150-measure [options] --device N --serve [ADDRESS:]PORT
        qx7150-measure --list-devices
+       qx7150-measure --generate SIGNAL --output-device M [--seconds S]
+       qx7150-measure --list-output-devices
 
 Measures a sound file (WAV, FLAC, AIFF, Ogg and the other formats libsndfile reads) or a live
 sound-card input with the Tavik frequency counter and AC voltmeter, and prints one line per
@@ -427,10 +486,18 @@ Options (each one is the front panel's key or box of the same name):
   --idle-timeout S           with --serve: close a client silent for S seconds (default
                              300; 0: never)
   --list-devices             list the sound-card inputs with their numbers
+  --generate SIGNAL          play SIGNAL on --output-device M until SIGINT or SIGTERM (or
+                             for --seconds S): sine:FREQ[:LEVEL], square:FREQ[:LEVEL],
+                             triangle:FREQ[:LEVEL], noise[:LEVEL], pink[:LEVEL],
+                             smpte[:LEVEL], ccif[:LEVEL]; LEVEL in dBFS (default -20)
+  --output-device M          the sound-card output to play on; with --serve, the one the
+                             remote generator (SOURce, OUTPut) plays on (default 0)
+  --seconds S                with --generate: stop after S seconds
+  --list-output-devices      list the sound-card outputs with their numbers
   --help                     show this text
   --version                  show the program's version
 
-Exit status: 0 measured, 1 the input could not be read, 2 a wrong command line or a sample
-rate that cannot be converted.
+Exit status: 0 measured (or played), 1 the input could not be read (or the output could not
+be opened, or stopped), 2 a wrong command line or a sample rate that cannot be converted.
 )";
 }

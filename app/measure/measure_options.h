@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/panel_element.h"
+#include "generator/generator_settings.h"
 
 // The counting mode, as the panel's FFT, LF and Traditional keys select it.
 enum class CountingMode { Fft, LowFrequency, Traditional };
@@ -22,7 +23,16 @@ enum class OutputFormat { Text, Csv, Json };
 // same name; what is not given stays as the instrument's factory state.
 struct MeasureOptions {
   // The information actions in the order in which one wins over another.
-  enum class Action { MeasureFile, MeasureDevice, Serve, Help, Version, ListDevices };
+  enum class Action {
+    MeasureFile,
+    MeasureDevice,
+    Serve,
+    Generate,
+    Help,
+    Version,
+    ListDevices,
+    ListOutputDevices
+  };
   Action action = Action::MeasureFile;
 
   std::string inputPath;          // MeasureFile; "-" is the standard input
@@ -60,6 +70,12 @@ struct MeasureOptions {
   // Measure the clock error against a reference of this true frequency instead of printing
   // readings.
   std::optional<double> calibrateHertz;
+
+  // Generate: the signal to play on the output device, and for how long (none: until SIGINT
+  // or SIGTERM). With --serve, the output device is the one the remote generator plays on.
+  std::optional<GeneratorSettings> generate;
+  int32_t outputDevice = 0;
+  std::optional<double> seconds;
 };
 
 // The options, or the one line that tells what is wrong with the command line.

@@ -77,6 +77,8 @@ class QtAudioOutput::FramePump : public QIODevice {
 QtAudioOutput::QtAudioOutput(QObject* parent) : QObject(parent) {
   watchdog_.setInterval(kLookMs);
   connect(&watchdog_, &QTimer::timeout, this, &QtAudioOutput::onWatchdog);
+  closeTimer_.setSingleShot(true);
+  connect(&closeTimer_, &QTimer::timeout, this, &QtAudioOutput::close);
   connect(&devices_, &QMediaDevices::audioOutputsChanged, this, &QtAudioOutput::onDevicesChanged);
 }
 
@@ -151,6 +153,14 @@ void QtAudioOutput::close() {
   releaseSink();
 }
 
+void QtAudioOutput::closeLater(int ms) {
+  if (ms < 0 || sink_ == nullptr) {
+    closeTimer_.stop();
+    return;
+  }
+  closeTimer_.start(ms + kBufferMs + kCloseMarginMs);
+}
+
 bool QtAudioOutput::playing() const {
   return sink_ != nullptr && !failed_;
 }
@@ -190,6 +200,7 @@ int64_t QtAudioOutput::fillBytes(char* data, int64_t length) {
 
 void QtAudioOutput::releaseSink() {
   watchdog_.stop();
+  closeTimer_.stop();
   deviceId_.clear();
   source_ = nullptr;
   QAudioSink* sink = std::exchange(sink_, nullptr);

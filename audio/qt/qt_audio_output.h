@@ -39,6 +39,8 @@ class QtAudioOutput : public QObject, public AudioOutput {
   static constexpr int kLookMs = 250;
   // The sink's buffer, in milliseconds of sound: how far ahead of the ear the source renders.
   static constexpr int kBufferMs = 100;
+  // Time allowed past the buffer before a closeLater() closes.
+  static constexpr int kCloseMarginMs = 50;
 
   explicit QtAudioOutput(QObject* parent = nullptr);
   ~QtAudioOutput() override;
@@ -48,6 +50,7 @@ class QtAudioOutput : public QObject, public AudioOutput {
   void setListener(AudioOutputListener* listener) override;
   bool open(int index, uint32_t samplesPerSec, int channels, AudioOutputSource& source) override;
   void close() override;
+  void closeLater(int ms) override;
   bool playing() const override;
 
   // The sample format the open device plays in (for the tests and the status line).
@@ -89,4 +92,5 @@ class QtAudioOutput : public QObject, public AudioOutput {
   // Grows at every close, so that a notification still queued from before is dropped.
   uint64_t generation_ = 0;
   QTimer watchdog_;
+  QTimer closeTimer_;
 };
