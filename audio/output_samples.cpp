@@ -12,8 +12,8 @@ constexpr double kInt16Steps = 32768.0;
 
 // The nearest of `steps` per full scale, clipped to the format's range.
 template <typename Sample>
-Sample nearestStep(double sample, double steps, double ditherSteps) {
-  const double scaled = std::nearbyint(sample * steps + ditherSteps);
+Sample nearestStep(double sample, double steps) {
+  const double scaled = std::nearbyint(sample * steps);
   const double clipped = std::clamp(scaled, -steps, steps - 1);
   return static_cast<Sample>(clipped);
 }
@@ -30,7 +30,7 @@ std::size_t deviceSampleBytes(DeviceSampleFormat format) {
 }
 
 std::size_t convertToDeviceSamples(DeviceSampleFormat format, std::span<const float> samples,
-                                   std::span<const float> ditherSteps, std::span<char> bytes) {
+                                   std::span<char> bytes) {
   const std::size_t count = std::min(samples.size(), bytes.size() / deviceSampleBytes(format));
   for (std::size_t i = 0; i < count; ++i) {
     const double sample = std::isfinite(samples[i]) ? samples[i] : 0.0;
@@ -39,13 +39,11 @@ std::size_t convertToDeviceSamples(DeviceSampleFormat format, std::span<const fl
         store(bytes, i, static_cast<float>(std::clamp(sample, -1.0, 1.0)));
         break;
       case DeviceSampleFormat::Int32:
-        store(bytes, i, nearestStep<int32_t>(sample, kInt32Steps, 0));
+        store(bytes, i, nearestStep<int32_t>(sample, kInt32Steps));
         break;
-      case DeviceSampleFormat::Int16: {
-        const double dither = i < ditherSteps.size() ? ditherSteps[i] : 0.0;
-        store(bytes, i, nearestStep<int16_t>(sample, kInt16Steps, dither));
+      case DeviceSampleFormat::Int16:
+        store(bytes, i, nearestStep<int16_t>(sample, kInt16Steps));
         break;
-      }
     }
   }
   return count;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -18,6 +19,29 @@ double cycleOf(uint64_t phase) {
 // The fade's gain at `position` of `length` samples: a raised cosine, 0 .. 1.
 double fadeGain(int position, int length) {
   return 0.5 - 0.5 * std::cos(std::numbers::pi * position / length);
+}
+
+// The odd harmonics of `hertz` below half the rate.
+int oddHarmonicsBelowNyquist(double hertz, double sampleRate) {
+  if (!(hertz > 0)) return 0;
+  const double below = std::ceil(sampleRate / 2 / hertz) - 1;  // the highest n with n f < fs/2
+  return static_cast<int>(std::min((below + 1) / 2, 1e7));
+}
+
+// The band-limited square's sum of sin(n t) / n over its `count` odd harmonics at its peak, the
+// first after the rising edge, at t = pi / (2 count).
+double squarePeak(int count) {
+  const double t = std::numbers::pi / (2 * count);
+  double sum = 0;
+  for (int k = 0; k < count; ++k) sum += std::sin((2 * k + 1) * t) / (2 * k + 1);
+  return sum;
+}
+
+// The band-limited triangle's sum of (-1)^k sin(n t) / n^2 at its peak, t = pi / 2.
+double trianglePeak(int count) {
+  double sum = 0;
+  for (int k = count - 1; k >= 0; --k) sum += 1.0 / ((2.0 * k + 1) * (2.0 * k + 1));
+  return sum;
 }
 
 }  // namespace
@@ -41,6 +65,15 @@ std::string generatorProblem(const GeneratorSettings& settings, double sampleRat
       if (!(settings.frequencyHz > 0) || !(settings.frequencyHz < nyquist)) {
         return "a frequency above 0 Hz and below half the sample rate";
       }
+      if (settings.waveform != Waveform::Sine &&
+          oddHarmonicsBelowNyquist(settings.frequencyHz, sampleRate) >
+              Generator::mostHarmonics(sampleRate)) {
+        char text[96];
+        std::snprintf(
+            text, sizeof text, "a square or triangle of at least %.2f Hz at this rate",
+            std::ceil(sampleRate / (4.0 * Generator::mostHarmonics(sampleRate)) * 100) / 100);
+        return text;
+      }
       return {};
     case Waveform::TwoToneSmpte:
       if (!(kSmpteHighHz < nyquist)) return "the SMPTE two-tone's 7 kHz needs a rate above 14 kHz";
@@ -55,9 +88,16 @@ std::string generatorProblem(const GeneratorSettings& settings, double sampleRat
   return {};
 }
 
+int Generator::mostHarmonics(double sampleRate) {
+  constexpr double kMostPerSecond = kMostHarmonics * 48000.0;
+  if (!(sampleRate > 48000)) return kMostHarmonics;
+  return std::max(1, static_cast<int>(kMostPerSecond / sampleRate));
+}
+
 Generator::Generator(double sampleRate)
     : sampleRate_(sampleRate),
-      fadeSamples_(std::max(1, static_cast<int>(std::lround(kFadeSeconds * sampleRate)))) {
+      fadeSamples_(std::max(1, static_cast<int>(std::lround(kFadeSeconds * sampleRate)))),
+      pink_(sampleRate) {
   applyWanted();
 }
 
@@ -66,10 +106,13 @@ void Generator::change(const GeneratorSettings& settings) {
                          settings.frequencyHz == playing_.frequencyHz &&
                          settings.channels == playing_.channels && settings.seed == playing_.seed;
   wanted_ = settings;
-  if (onlyLevel && !pending_) {
+  // A level glides only between two signals that can both be made; from or to one that cannot,
+  // the generator falls silent and starts again.
+  const bool glides = onlyLevel && !pending_ && generatorProblem(playing_, sampleRate_).empty() &&
+                      generatorProblem(settings, sampleRate_).empty();
+  if (glides) {
     playing_.levelDbfs = settings.levelDbfs;
-    amplitudeTarget_ =
-        generatorProblem(settings, sampleRate_).empty() ? amplitudeOf(settings.levelDbfs) : 0;
+    amplitudeTarget_ = amplitudeOf(settings.levelDbfs);
     amplitudeStep_ = (amplitudeTarget_ - amplitude_) / fadeSamples_;
     if (fadePosition_ == 0) amplitude_ = amplitudeTarget_;
     return;
@@ -80,6 +123,13 @@ void Generator::change(const GeneratorSettings& settings) {
 
 void Generator::start() {
   running_ = true;
+}
+
+void Generator::startAtOnce() {
+  if (pending_) applyWanted();
+  running_ = true;
+  fadePosition_ = fadeSamples_;
+  amplitude_ = amplitudeTarget_;
 }
 
 void Generator::stop() {
@@ -96,7 +146,78 @@ void Generator::applyWanted() {
   const bool makeable = generatorProblem(playing_, sampleRate_).empty();
   amplitude_ = amplitudeTarget_ = makeable ? amplitudeOf(playing_.levelDbfs) : 0;
   amplitudeStep_ = 0;
-  phaseStep_ = makeable ? phaseStepOf(playing_.frequencyHz, sampleRate_) : 0;
+  phaseStep_ = upperPhaseStep_ = 0;
+  harmonics_ = 0;
+  noise_.reseed(playing_.seed);
+  pink_.reset();
+  if (!makeable) return;
+  switch (playing_.waveform) {
+    case Waveform::Sine:
+      phaseStep_ = phaseStepOf(playing_.frequencyHz, sampleRate_);
+      break;
+    case Waveform::Square:
+    case Waveform::Triangle:
+      phaseStep_ = phaseStepOf(playing_.frequencyHz, sampleRate_);
+      harmonics_ =
+          std::min(oddHarmonicsBelowNyquist(playing_.frequencyHz, sampleRate_), kMostHarmonics);
+      fillHarmonicAmplitudes();
+      break;
+    case Waveform::TwoToneSmpte:
+      phaseStep_ = phaseStepOf(kSmpteLowHz, sampleRate_);
+      upperPhaseStep_ = phaseStepOf(kSmpteHighHz, sampleRate_);
+      lowerWeight_ = 0.8;
+      upperWeight_ = 0.2;
+      break;
+    case Waveform::TwoToneCcif:
+      phaseStep_ = phaseStepOf(kCcifLowHz, sampleRate_);
+      upperPhaseStep_ = phaseStepOf(kCcifHighHz, sampleRate_);
+      lowerWeight_ = upperWeight_ = 0.5;
+      break;
+    case Waveform::WhiteNoise:
+    case Waveform::PinkNoise:
+      break;
+  }
+}
+
+// The square's 1/n and the triangle's (-1)^k / n^2 for n = 2k + 1, scaled so that the sum
+// peaks at 1.
+void Generator::fillHarmonicAmplitudes() {
+  const bool square = playing_.waveform == Waveform::Square;
+  const double scale = 1 / (square ? squarePeak(harmonics_) : trianglePeak(harmonics_));
+  for (size_t k = 0; k < static_cast<size_t>(harmonics_); ++k) {
+    const double n = 2.0 * static_cast<double>(k) + 1;
+    harmonicAmplitudes_[k] = square ? scale / n : (k % 2 == 0 ? scale : -scale) / (n * n);
+  }
+}
+
+// The square's or triangle's sum over its odd harmonics n = 2k + 1 below the band's top, each
+// sin(n t) taken from the one four harmonics below by turning it through 4t (a complex product:
+// its error grows with n, not with time), in two interleaved chains so that neither waits on
+// the other.
+double Generator::harmonicSum() const {
+  const double t = 2 * std::numbers::pi * cycleOf(phase_);
+  const double turnRe = std::cos(4 * t);
+  const double turnIm = std::sin(4 * t);
+  double re1 = std::cos(t);
+  double im1 = std::sin(t);
+  double re3 = std::cos(3 * t);
+  double im3 = std::sin(3 * t);
+  double sum1 = 0;
+  double sum3 = 0;
+  const auto count = static_cast<size_t>(harmonics_);
+  size_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    sum1 += harmonicAmplitudes_[k] * im1;
+    sum3 += harmonicAmplitudes_[k + 1] * im3;
+    const double nextRe1 = re1 * turnRe - im1 * turnIm;
+    im1 = re1 * turnIm + im1 * turnRe;
+    re1 = nextRe1;
+    const double nextRe3 = re3 * turnRe - im3 * turnIm;
+    im3 = re3 * turnIm + im3 * turnRe;
+    re3 = nextRe3;
+  }
+  if (k < count) sum1 += harmonicAmplitudes_[k] * im1;
+  return sum1 + sum3;
 }
 
 double Generator::nextSample() {
@@ -105,10 +226,24 @@ double Generator::nextSample() {
     case Waveform::Sine:
       value = std::sin(2 * std::numbers::pi * cycleOf(phase_));
       break;
-    default:
+    case Waveform::Square:
+    case Waveform::Triangle:
+      value = harmonicSum();
+      break;
+    case Waveform::TwoToneSmpte:
+    case Waveform::TwoToneCcif:
+      value = lowerWeight_ * std::sin(2 * std::numbers::pi * cycleOf(phase_)) +
+              upperWeight_ * std::sin(2 * std::numbers::pi * cycleOf(upperPhase_));
+      break;
+    case Waveform::WhiteNoise:
+      value = noise_.gaussian() * std::numbers::sqrt2 / 2;
+      break;
+    case Waveform::PinkNoise:
+      value = pink_.process(noise_.gaussian()) * pink_.unitPowerGain() * std::numbers::sqrt2 / 2;
       break;
   }
   phase_ += phaseStep_;
+  upperPhase_ += upperPhaseStep_;
   return value;
 }
 

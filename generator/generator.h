@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "generator/generator_settings.h"
+#include "generator/noise_source.h"
+#include "generator/pink_filter.h"
 
 // The signal generator: renders the signal its settings describe into interleaved float frames
 // at one sample rate, from the sound output's pull or into a file. Every call comes from one
@@ -22,6 +25,12 @@
 class Generator {
  public:
   static constexpr double kFadeSeconds = 0.005;
+  // The most odd harmonics a square or triangle is made of: 4096 up to 48 kHz, fewer in
+  // proportion above, so that their cost per second of sound stays that of 4096 at 48 kHz (a
+  // quarter of one core). Their lowest frequency is 2.93 Hz at 48 kHz, 11.7 Hz at 96 kHz and
+  // 46.9 Hz at 192 kHz.
+  static constexpr int kMostHarmonics = 4096;
+  static int mostHarmonics(double sampleRate);
 
   explicit Generator(double sampleRate);
 
@@ -33,6 +42,8 @@ class Generator {
   const GeneratorSettings& settings() const { return wanted_; }
 
   void start();
+  // Starts at the full level with no fade: for a file, whose first sample is the signal's.
+  void startAtOnce();
   void stop();
   // True from start() until stop()'s fade has ended.
   bool sounding() const;
@@ -44,6 +55,8 @@ class Generator {
 
  private:
   double nextSample();
+  double harmonicSum() const;
+  void fillHarmonicAmplitudes();
   void applyWanted();
 
   double sampleRate_;
@@ -56,8 +69,16 @@ class Generator {
   double amplitude_ = 0;
   double amplitudeTarget_ = 0;
   double amplitudeStep_ = 0;
-  uint64_t phase_ = 0;
+  uint64_t phase_ = 0;  // the tone's, or the two-tone's lower tone's, in 2^-64 cycles
   uint64_t phaseStep_ = 0;
+  uint64_t upperPhase_ = 0;  // the two-tone's upper tone
+  uint64_t upperPhaseStep_ = 0;
+  double lowerWeight_ = 0;  // the two-tone's tones, their sum 1
+  double upperWeight_ = 0;
+  int harmonics_ = 0;  // the square's or triangle's odd harmonics below half the rate
+  std::array<double, kMostHarmonics> harmonicAmplitudes_{};  // the peak scaled to 1
+  NoiseSource noise_;
+  PinkFilter pink_;
 };
 
 // The one line that says why `settings` cannot be generated at `sampleRate` (a tone at or above

@@ -27,7 +27,7 @@ class LiveGeneration : private GeneratorPlayerObserver {
       : player_(output), options_(options), err_(err) {}
 
   int run() {
-    if (const std::string problem = player_.change(*options_.generate); !problem.empty()) {
+    if (const std::string problem = player_.change(*options_.generate.signal); !problem.empty()) {
       printProblem(err_, "cannot generate the signal: " + problem);
       return kExitUsage;
     }
@@ -46,7 +46,9 @@ class LiveGeneration : private GeneratorPlayerObserver {
     QTimer timeUp;
     timeUp.setSingleShot(true);
     QObject::connect(&timeUp, &QTimer::timeout, [this] { finish(kExitMeasured, {}); });
-    if (options_.seconds) timeUp.start(static_cast<int>(std::ceil(*options_.seconds * 1000)));
+    if (options_.generate.secondsGiven) {
+      timeUp.start(static_cast<int>(std::ceil(options_.generate.seconds * 1000)));
+    }
     const int status = finished_ ? status_ : QCoreApplication::exec();
     player_.setObserver(nullptr);
     fadeOut();

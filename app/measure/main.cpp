@@ -16,6 +16,7 @@
 
 #include "app/measure/command_output.h"
 #include "app/measure/file_measurement.h"
+#include "app/measure/generated_file.h"
 #include "app/measure/live_generation.h"
 #include "app/measure/live_measurement.h"
 #include "app/measure/measure_options.h"
@@ -101,9 +102,9 @@ int measure(int argc, char** argv, const MeasureOptions& options) {
     return finishWithPictures(measureSoundFile(options, stdout, stderr, cycles), options, cycles);
   }
   if (options.action == MeasureOptions::Action::ListOutputDevices ||
-      options.action == MeasureOptions::Action::Generate) {
+      options.action == MeasureOptions::Action::PlayGenerator) {
     QtAudioOutput output;
-    if (options.action == MeasureOptions::Action::Generate) {
+    if (options.action == MeasureOptions::Action::PlayGenerator) {
       return playGeneratorLive(output, options, stderr);
     }
     return listOutputDevices(output, stdout, stderr);
@@ -138,9 +139,11 @@ int main(int argc, char** argv) {
     case MeasureOptions::Action::Version:
       std::printf("qx7150-measure %s\n", TAVIK_VERSION);
       return kExitMeasured;
+    case MeasureOptions::Action::Generate:
+      return writeGeneratedFile(options.generate, stderr);
     case MeasureOptions::Action::ListDevices:
     case MeasureOptions::Action::ListOutputDevices:
-    case MeasureOptions::Action::Generate:
+    case MeasureOptions::Action::PlayGenerator:
     case MeasureOptions::Action::MeasureDevice:
     case MeasureOptions::Action::Serve:
     case MeasureOptions::Action::MeasureFile:

@@ -8,10 +8,10 @@
 #include <map>
 #include <utility>
 
+#include "audio/generator_player.h"
 #include "audio/high_resolution_counter.h"
 #include "core/instrument_state.h"
 #include "counter/timebase_correction.h"
-#include "generator/generator_signal.h"
 #include "remote/listen_address.h"
 #include "voltmeter/distortion_analyzer.h"
 
@@ -218,13 +218,6 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.device = static_cast<int32_t>(*n);
          return {};
        }},
-      {"--generate",
-       [](MeasureOptions& o, std::string_view v) -> std::string {
-         ParsedSignal signal = parseGeneratorSignal(v);
-         if (!signal.settings) return "bad signal for --generate: " + signal.error;
-         o.generate = signal.settings;
-         return {};
-       }},
       {"--output-device",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          const auto n = wholeInteger(v);
@@ -232,15 +225,6 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
            return badNumber("--output-device", v, "an output device number");
          }
          o.outputDevice = static_cast<int32_t>(*n);
-         return {};
-       }},
-      {"--seconds",
-       [](MeasureOptions& o, std::string_view v) -> std::string {
-         const auto seconds = wholeReal(v);
-         if (!seconds || *seconds <= 0 || *seconds > 1e6) {
-           return badNumber("--seconds", v, "a time above 0 s, at most 1000000 s");
-         }
-         o.seconds = *seconds;
          return {};
        }},
   };
@@ -319,7 +303,8 @@ std::string readOption(Reading& reading, std::span<const std::string_view> args,
     return {};
   }
   const auto valued = valueOptions().find(name);
-  if (valued == valueOptions().end())
+  const bool generate = isGenerateOption(name);
+  if (valued == valueOptions().end() && !generate)
     return "unknown option \"" + std::string(arg) + "\" (see --help)";
   std::string_view value;
   if (valueGiven) {
@@ -331,6 +316,7 @@ std::string readOption(Reading& reading, std::span<const std::string_view> args,
   }
   if (name == "--device") reading.deviceGiven = true;
   if (name == "--output-device") reading.outputDeviceGiven = true;
+  if (generate) return readGenerateOption(reading.options.generate, name, value);
   return valued->second(reading.options, value);
 }
 
@@ -350,23 +336,32 @@ std::string highResolutionProblem(const MeasureOptions& options) {
   return {};
 }
 
-// The generator's options: --generate plays on --output-device and measures nothing; empty
-// when the options agree.
-std::string generatorProblem(const Reading& reading) {
+// The live generator's options: --generate SIGNAL --output-device M plays the signal and
+// measures nothing; empty when the options agree (those of a file are generateOptionsProblem's).
+std::string playProblem(const Reading& reading) {
   const MeasureOptions& options = reading.options;
-  if (options.seconds && !options.generate) return "--seconds goes with --generate";
-  if (!options.generate) {
+  const GenerateOptions& generate = options.generate;
+  if (!generate.signal) {
     if (reading.outputDeviceGiven && options.serveAddress.empty()) {
       return "--output-device goes with --generate or --serve";
     }
     return {};
   }
+  if (!reading.outputDeviceGiven) {
+    if (!generate.toPath.empty()) return {};
+    return "--generate needs --to FILE.wav, the file to write the signal to, or --output-device "
+           "M, the output to play it on (see --list-output-devices)";
+  }
+  if (!generate.toPath.empty()) return "give --generate either --to or --output-device, not both";
   if (reading.input || reading.deviceGiven || !options.serveAddress.empty()) {
     return "--generate plays a signal and measures nothing: give it no sound file, --device or "
            "--serve";
   }
-  if (!reading.outputDeviceGiven) {
-    return "--generate needs --output-device M (see --list-output-devices)";
+  if (generate.bitsGiven) return "--bits goes with --to";
+  if (generate.rateGiven) return "--rate goes with --to";
+  const auto rate = GeneratorPlayer::kSampleRate;
+  if (const std::string problem = generatorProblem(*generate.signal, rate); !problem.empty()) {
+    return "cannot play that signal at " + std::to_string(rate) + " samples/s: " + problem;
   }
   return {};
 }
@@ -382,15 +377,23 @@ ParsedOptions finalAction(Reading& reading) {
   if (const std::string problem = highResolutionProblem(options); !problem.empty()) {
     return failure(problem);
   }
-  if (const std::string problem = generatorProblem(reading); !problem.empty()) {
-    return failure(problem);
-  }
-  if (options.generate) {
-    options.action = MeasureOptions::Action::Generate;
+  if (const std::string problem = playProblem(reading); !problem.empty()) return failure(problem);
+  if (options.generate.signal && reading.outputDeviceGiven) {
+    options.action = MeasureOptions::Action::PlayGenerator;
     return ParsedOptions{options, {}};
   }
   if (options.idleGiven && options.serveAddress.empty()) {
     return failure("--idle-timeout goes with --serve");
+  }
+  if (const std::string problem = generateOptionsProblem(options.generate); !problem.empty()) {
+    return failure(problem);
+  }
+  if (options.generate.signal) {
+    if (reading.input || reading.deviceGiven) {
+      return failure("--generate writes a file; give no sound file or --device with it");
+    }
+    options.action = MeasureOptions::Action::Generate;
+    return ParsedOptions{options, {}};
   }
   if (!options.serveAddress.empty() &&
       (!options.plotPath.empty() || !options.spectrumPath.empty())) {
@@ -433,6 +436,7 @@ std::string_view measureUsageText() {
        qx7150-measure [options] --device N
        qx7150-measure [options] --device N --serve [ADDRESS:]PORT
        qx7150-measure --list-devices
+       qx7150-measure --generate SIGNAL --to FILE.wav [--bits B] [--seconds S] [--rate R]
        qx7150-measure --generate SIGNAL --output-device M [--seconds S]
        qx7150-measure --list-output-devices
 
@@ -486,18 +490,29 @@ Options (each one is the front panel's key or box of the same name):
   --idle-timeout S           with --serve: close a client silent for S seconds (default
                              300; 0: never)
   --list-devices             list the sound-card inputs with their numbers
-  --generate SIGNAL          play SIGNAL on --output-device M until SIGINT or SIGTERM (or
-                             for --seconds S): sine:FREQ[:LEVEL], square:FREQ[:LEVEL],
-                             triangle:FREQ[:LEVEL], noise[:LEVEL], pink[:LEVEL],
-                             smpte[:LEVEL], ccif[:LEVEL]; LEVEL in dBFS (default -20)
-  --output-device M          the sound-card output to play on; with --serve, the one the
-                             remote generator (SOURce, OUTPut) plays on (default 0)
-  --seconds S                with --generate: stop after S seconds
+  --generate SIGNAL          make a test signal instead of measuring: sine:FREQ[:DBFS],
+                             square:FREQ[:DBFS], triangle:FREQ[:DBFS] (band-limited),
+                             noise[:DBFS] (white), pink[:DBFS], smpte[:DBFS] (60 Hz and
+                             7 kHz, 4:1), ccif[:DBFS] (19 and 20 kHz, 1:1); the level in
+                             dBFS (default -20) is the peak, a noise's the rms, 0 dBFS being
+                             a full-scale sine's
+  --to FILE.wav              with --generate: write the signal to this stereo WAV file,
+                             steady from its first sample to its last
+  --bits 16|24|32            with --to: the file's samples (default 24; 32: float); 16 and
+                             24 bits are TPDF-dithered
+  --seconds S                with --to: the file's length (default 10, at most 3600); with
+                             --output-device: stop playing after S seconds
+  --rate R                   with --to: the file's sample rate (8000..384000, default 48000)
+  --output-device M          with --generate: play the signal on sound-card output M until
+                             SIGINT or SIGTERM (or for --seconds S), fading in and out; with
+                             --serve: the output the remote generator (SOURce, OUTPut) plays
+                             on (default 0)
   --list-output-devices      list the sound-card outputs with their numbers
   --help                     show this text
   --version                  show the program's version
 
-Exit status: 0 measured (or played), 1 the input could not be read (or the output could not
-be opened, or stopped), 2 a wrong command line or a sample rate that cannot be converted.
+Exit status: 0 measured (or written, or played), 1 the input could not be read (or the file
+written, or the output opened or kept), 2 a wrong command line or a sample rate that cannot be
+converted.
 )";
 }

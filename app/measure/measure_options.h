@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/measure/generate_options.h"
 #include "core/panel_element.h"
-#include "generator/generator_settings.h"
 
 // The counting mode, as the panel's FFT, LF and Traditional keys select it.
 enum class CountingMode { Fft, LowFrequency, Traditional };
@@ -27,7 +27,8 @@ struct MeasureOptions {
     MeasureFile,
     MeasureDevice,
     Serve,
-    Generate,
+    Generate,       // the signal written to a file
+    PlayGenerator,  // the signal played on a sound-card output
     Help,
     Version,
     ListDevices,
@@ -71,11 +72,11 @@ struct MeasureOptions {
   // readings.
   std::optional<double> calibrateHertz;
 
-  // Generate: the signal to play on the output device, and for how long (none: until SIGINT
-  // or SIGTERM). With --serve, the output device is the one the remote generator plays on.
-  std::optional<GeneratorSettings> generate;
+  // Generate, PlayGenerator: a signal written to a file, or played on a sound-card output
+  // (for generate.seconds when given, else until SIGINT or SIGTERM) instead of a measurement.
+  GenerateOptions generate;
+  // PlayGenerator: the output to play on; with --serve, the one the remote generator plays on.
   int32_t outputDevice = 0;
-  std::optional<double> seconds;
 };
 
 // The options, or the one line that tells what is wrong with the command line.

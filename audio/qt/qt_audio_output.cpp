@@ -43,14 +43,6 @@ QString reasonOf(QAudio::Error error) {
   return QStringLiteral("Wave output device failed.");
 }
 
-// A uniform value in [-0.5, 0.5) from a 64-bit xorshift generator.
-float uniformHalf(uint64_t& state) {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return static_cast<float>(static_cast<double>(state >> 11) * 0x1.0p-53 - 0.5);
-}
-
 }  // namespace
 
 // The QIODevice the audio sink reads frames from (pull mode). Once cut loose from its output it
@@ -182,16 +174,10 @@ int64_t QtAudioOutput::fillBytes(char* data, int64_t length) {
     } else {
       std::fill(block.begin(), block.end(), 0.0f);
     }
-    std::span<const float> dither;
-    if (deviceFormat_ == DeviceSampleFormat::Int16) {
-      // Triangular dither of one step either way: the sum of two uniform values.
-      for (std::size_t i = 0; i < count; ++i) {
-        dither_[i] = uniformHalf(ditherState_) + uniformHalf(ditherState_);
-      }
-      dither = std::span<const float>(dither_.data(), count);
-    }
+    // A 16-bit device gets the samples dithered onto its steps, which convert exactly.
+    if (deviceFormat_ == DeviceSampleFormat::Int16) dither_.apply(block, 16);
     convertToDeviceSamples(
-        deviceFormat_, block, dither,
+        deviceFormat_, block,
         std::span<char>(data + done * frameBytes, static_cast<std::size_t>(take * frameBytes)));
     done += take;
   }

@@ -13,6 +13,7 @@
 
 #include "audio/audio_output.h"
 #include "audio/device_samples.h"
+#include "generator/tpdf_dither.h"
 
 class QAudioSink;
 
@@ -73,10 +74,10 @@ class QtAudioOutput : public QObject, public AudioOutput {
   AudioOutputSource* source_ = nullptr;
   DeviceSampleFormat deviceFormat_ = DeviceSampleFormat::Float;
   int channels_ = 2;
-  // One block of rendered samples and its dither, converted a block at a time.
+  // One block of rendered samples, converted a block at a time, and the dither of a 16-bit
+  // device.
   std::array<float, 2048> samples_{};
-  std::array<float, 2048> dither_{};
-  uint64_t ditherState_ = 0x9E3779B97F4A7C15u;
+  TpdfDither dither_;
   QAudioSink* sink_ = nullptr;
   FramePump* pump_ = nullptr;  // a child of sink_, destroyed after it
   // Sinks cut loose and waiting to be destroyed from the event loop.

@@ -15,13 +15,19 @@ TEST(LiveGenerationOptions, TheSignalTheDeviceAndTheTime) {
       "--generate", "sine:997:-3", "--output-device", "2", "--seconds", "1.5"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   const MeasureOptions& o = *parsed.options;
-  EXPECT_EQ(o.action, MeasureOptions::Action::Generate);
-  ASSERT_TRUE(o.generate);
-  EXPECT_EQ(o.generate->waveform, Waveform::Sine);
-  EXPECT_EQ(o.generate->frequencyHz, 997);
-  EXPECT_EQ(o.generate->levelDbfs, -3);
+  EXPECT_EQ(o.action, MeasureOptions::Action::PlayGenerator);
+  ASSERT_TRUE(o.generate.signal);
+  EXPECT_EQ(o.generate.signal->waveform, Waveform::Sine);
+  EXPECT_EQ(o.generate.signal->frequencyHz, 997);
+  EXPECT_EQ(o.generate.signal->levelDbfs, -3);
   EXPECT_EQ(o.outputDevice, 2);
-  EXPECT_EQ(o.seconds, 1.5);
+  EXPECT_TRUE(o.generate.secondsGiven);
+  EXPECT_EQ(o.generate.seconds, 1.5);
+  // Without --seconds it plays until it is stopped.
+  const auto endless = parseMeasureOptions(
+      std::vector<std::string_view>{"--generate", "noise", "--output-device", "0"});
+  ASSERT_TRUE(endless.options) << endless.error;
+  EXPECT_FALSE(endless.options->generate.secondsGiven);
 }
 
 TEST(LiveGenerationOptions, ListsAndServing) {
@@ -47,17 +53,24 @@ TEST(LiveGenerationOptions, WhatDoesNotGoTogether) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {{"--generate", "sine:1000"}, "--generate needs --output-device M"},
+      {{"--generate", "sine:1000"}, "or --output-device M"},
+      {{"--generate", "sine:1000", "--output-device", "0", "--to", "a.wav"}, "not both"},
+      {{"--generate", "sine:1000", "--output-device", "0", "--bits", "16"},
+       "--bits goes with --to"},
+      {{"--generate", "sine:1000", "--output-device", "0", "--rate", "44100"},
+       "--rate goes with --to"},
       {{"--generate", "sine:1000", "--output-device", "0", "in.wav"}, "measures nothing"},
       {{"--generate", "sine:1000", "--output-device", "0", "--device", "0"}, "measures nothing"},
       {{"--output-device", "0", "in.wav"}, "--output-device goes with --generate or --serve"},
       {{"--seconds", "2", "in.wav"}, "--seconds goes with --generate"},
       {{"--generate", "sine:1000", "--output-device", "0", "--seconds", "0"}, "bad number"},
       {{"--generate", "sine:1000", "--output-device", "0", "--seconds", "-1"}, "bad number"},
+      {{"--generate", "sine:1000", "--output-device", "0", "--seconds", "3601"}, "bad number"},
       {{"--generate", "sine:1000", "--output-device", "0", "--seconds", "inf"}, "bad number"},
       {{"--generate", "sine:1000", "--output-device", "-1"}, "bad number for --output-device"},
-      {{"--generate", "hum:50", "--output-device", "0"}, "bad signal for --generate"},
-      {{"--generate", "sine:1000:+3", "--output-device", "0"}, "bad signal for --generate"},
+      {{"--generate", "hum:50", "--output-device", "0"}, "hum"},
+      {{"--generate", "sine:1000:+3", "--output-device", "0"}, "level"},
+      {{"--generate", "sine:30000", "--output-device", "0"}, "half the sample rate"},
   };
   for (const Case& c : cases) {
     const auto parsed = parseMeasureOptions(c.args);
