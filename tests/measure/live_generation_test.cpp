@@ -2,7 +2,13 @@
 // into a null sink of its own and measured through that sink's monitor by the command, the
 // ends (time up, SIGTERM) and an output lost in mid-play.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -109,7 +115,8 @@ TEST_F(LiveGeneration, AToneIsMeasuredThroughTheMonitorOfItsOutput) {
   double hertz = 0;
   double volts = 0;
   // time, frequency, period, level, ...
-  ASSERT_EQ(std::sscanf(lines.back().c_str(), "%*[^,],%lf,%*[^,],%lf", &hertz, &volts), 2) << lines.back();
+  ASSERT_EQ(std::sscanf(lines.back().c_str(), "%*[^,],%lf,%*[^,],%lf", &hertz, &volts), 2)
+      << lines.back();
   EXPECT_NEAR(hertz, 440, 2) << r.out;
   EXPECT_NEAR(volts, 0.341, 0.004) << r.out;
 }
@@ -156,6 +163,76 @@ TEST_F(LiveGeneration, AMissingOutputIsOneLineAndAFailingExit) {
       runMeasure({"--generate", "sine:1000", "--output-device", "9", "--seconds", "1"}, folder);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err.rfind("qx7150-measure: no output device 9 (there are ", 0), 0u) << r.err;
+}
+
+// A client's line to the server on the loopback address at `port`, and its answer to a query.
+class ScpiClient {
+ public:
+  explicit ScpiClient(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 100; ++i) {
+      if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        connected_ = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~ScpiClient() { ::close(socket_); }
+  bool connected() const { return connected_; }
+
+  std::string ask(const std::string& message) {
+    const std::string line = message + "\n";
+    if (::send(socket_, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
+      return {};
+    if (message.find('?') == std::string::npos) return {};
+    std::string answer;
+    char c = 0;
+    while (::recv(socket_, &c, 1, 0) == 1 && c != '\n') answer += c;
+    return answer;
+  }
+
+ private:
+  int socket_;
+  bool connected_ = false;
+};
+
+// The served instrument measures its own generator: the client sets the tone and turns the
+// output on, and the readings of the sink's monitor are the tone's.
+TEST_F(LiveGeneration, AServedInstrumentMeasuresItsOwnGenerator) {
+  const std::string output = testOutput();
+  TempFolder folder;
+  const std::string input =
+      numberOf(runMeasure({"--list-devices"}, folder).out, "Output-monitor").value_or("none");
+  const int port = 45000 + static_cast<int>(getpid() % 10000);
+  const pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    execl(QX7150_MEASURE, QX7150_MEASURE, "--device", input.c_str(), "--serve", address.c_str(),
+          "--output-device", output.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  {
+    ScpiClient client(port);
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(client.ask("OUTP?"), "0");  // off until turned on
+    EXPECT_EQ(client.ask("SOUR:FREQ 440;VOLT -12.0412;:OUTP ON;:OUTP?;:SYST:ERR?"),
+              "1;0,\"No error\"");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    client.ask("MEAS:VOLT:AC?");  // a reading of the tone once the stream has settled
+    EXPECT_NEAR(std::stod(client.ask("MEAS:FREQ?")), 440, 2);
+    EXPECT_NEAR(std::stod(client.ask("MEAS:VOLT:AC?")), 0.341, 0.004);
+    EXPECT_EQ(client.ask("*RST;:OUTP?"), "0");
+  }
+  kill(server, SIGTERM);
+  int status = 0;
+  waitpid(server, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
