@@ -109,6 +109,7 @@ void fuzzSoundFile(FuzzInput input);
 void fuzzScpi(FuzzInput input);
 void fuzzAddedSettingsFile(FuzzInput input);
 void fuzzHighResolution(FuzzInput input);
+void fuzzGeneratorSignal(FuzzInput input);
 
 // The libFuzzer entry of a target file.
 #ifdef TAVIK_LIBFUZZER

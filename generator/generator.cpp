@@ -248,6 +248,7 @@ double Generator::nextSample() {
 }
 
 void Generator::render(std::span<float> interleaved, int channels) {
+  std::fill(interleaved.begin(), interleaved.end(), 0.0f);  // a part frame too stays silent
   if (channels < 1) return;
   const size_t frames = interleaved.size() / static_cast<size_t>(channels);
   for (size_t frame = 0; frame < frames; ++frame) {
@@ -256,7 +257,6 @@ void Generator::render(std::span<float> interleaved, int channels) {
     if (!rising && fadePosition_ > 0) --fadePosition_;
     if (fadePosition_ == 0 && pending_) applyWanted();
     float* out = interleaved.data() + frame * static_cast<size_t>(channels);
-    std::fill(out, out + channels, 0.0f);
     if (fadePosition_ == 0) continue;
     if (amplitude_ != amplitudeTarget_) {
       amplitude_ += amplitudeStep_;

@@ -50,7 +50,8 @@ class Generator {
 
   // Fills `interleaved` (whole frames of `channels` samples, channels >= 1) with the next
   // frames: the first channel is the left, the second the right, any further ones silent; a
-  // single channel carries the signal whichever output is chosen. Silence while stopped.
+  // single channel carries the signal whichever output is chosen. Silence while stopped, and in
+  // a part frame at the end.
   void render(std::span<float> interleaved, int channels);
 
  private:

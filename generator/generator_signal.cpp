@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,25 @@ std::vector<std::string_view> fieldsOf(std::string_view text) {
     if (colon == std::string_view::npos) return fields;
     text.remove_prefix(colon + 1);
   }
+}
+
+// The text in quotes for an error line: control characters as \xNN, and no more than 40
+// characters of it.
+std::string quoted(std::string_view text) {
+  constexpr size_t kLongest = 40;
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > kLongest) out += "...";
+  return out + "\"";
 }
 
 ParsedSignal failure(std::string error) {
@@ -57,12 +77,12 @@ ParsedSignal parseGeneratorSignal(std::string_view text) {
   for (const SignalName& candidate : kSignals) {
     if (fields.front() == candidate.name) signal = &candidate;
   }
-  const std::string quoted = "\"" + std::string(text) + "\"";
+  const std::string shown = quoted(text);
   if (signal == nullptr)
-    return failure("unknown signal " + quoted + ": give " + std::string(kForms));
+    return failure("unknown signal " + shown + ": give " + std::string(kForms));
   const size_t most = signal->hasFrequency ? 3 : 2;
   if (fields.size() > most || (signal->hasFrequency && fields.size() < 2)) {
-    return failure("bad signal " + quoted + ": give " + std::string(signal->name) +
+    return failure("bad signal " + shown + ": give " + std::string(signal->name) +
                    (signal->hasFrequency ? ":FREQ[:DBFS]" : "[:DBFS]"));
   }
   GeneratorSettings settings;
@@ -71,14 +91,14 @@ ParsedSignal parseGeneratorSignal(std::string_view text) {
   if (signal->hasFrequency) {
     const std::optional<double> hertz = wholeReal(fields[next++]);
     if (!hertz || *hertz <= 0) {
-      return failure("bad frequency in " + quoted + " (a frequency above 0 Hz)");
+      return failure("bad frequency in " + shown + " (a frequency above 0 Hz)");
     }
     settings.frequencyHz = *hertz;
   }
   if (next < fields.size()) {
     const std::optional<double> level = wholeReal(fields[next]);
     if (!level || *level < kLowestLevelDbfs || *level > kHighestLevelDbfs) {
-      return failure("bad level in " + quoted + " (a level from -200 to 0 dBFS)");
+      return failure("bad level in " + shown + " (a level from -200 to 0 dBFS)");
     }
     settings.levelDbfs = *level;
   }

@@ -38,13 +38,22 @@ TEST(GeneratorSignal, ReadsEveryForm) {
 
 TEST(GeneratorSignal, RefusesWithOneLine) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "unknown signal"},           {"sin:1000", "unknown signal"},
-      {"sine", "bad signal"},           {"sine:", "bad frequency"},
-      {"sine:0", "bad frequency"},      {"sine:-5", "bad frequency"},
-      {"sine:nan", "bad frequency"},    {"sine:1k", "bad frequency"},
-      {"sine:1000:", "bad level"},      {"sine:1000:3", "bad level"},
-      {"sine:1000:-201", "bad level"},  {"sine:1000:-1:5", "bad signal"},
-      {"noise:1000:-10", "bad signal"}, {"ccif:x", "bad level"},
+      {"", "unknown signal"},
+      {"sin:1000", "unknown signal"},
+      {"sine", "bad signal"},
+      {"sine:", "bad frequency"},
+      {"sine:0", "bad frequency"},
+      {"sine:-5", "bad frequency"},
+      {"sine:nan", "bad frequency"},
+      {"sine:1k", "bad frequency"},
+      {"sine:1000:", "bad level"},
+      {"sine:1000:3", "bad level"},
+      {"sine:1000:-201", "bad level"},
+      {"sine:1000:-1:5", "bad signal"},
+      {"noise:1000:-10", "bad signal"},
+      {"ccif:x", "bad level"},
+      // A line feed in the text stays inside the one line of the error.
+      {"sine:1\n000", "bad frequency in \"sine:1\\x0a000\""},
   };
   for (const auto& [text, start] : cases) {
     SCOPED_TRACE(text);

@@ -25,9 +25,13 @@ void PrintTo(const FuzzTarget& target, std::ostream* out) {
 }
 
 constexpr FuzzTarget kTargets[] = {
-    {"settings_file", fuzzSettingsFile},     {"number_rules", fuzzNumberRules},
-    {"sound_file", fuzzSoundFile},           {"added_settings_file", fuzzAddedSettingsFile},
-    {"high_resolution", fuzzHighResolution}, {"scpi", fuzzScpi},
+    {"settings_file", fuzzSettingsFile},
+    {"number_rules", fuzzNumberRules},
+    {"sound_file", fuzzSoundFile},
+    {"added_settings_file", fuzzAddedSettingsFile},
+    {"high_resolution", fuzzHighResolution},
+    {"scpi", fuzzScpi},
+    {"generator_signal", fuzzGeneratorSignal},
 };
 
 const std::filesystem::path kFuzzFolder = std::filesystem::path(TAVIK_SOURCE_DIR) / "fuzz";
