@@ -12,10 +12,12 @@
 #include "app/end_signals.h"
 #include "audio/capture_engine.h"
 #include "audio/device_list.h"
+#include "audio/generator_player.h"
 #include "audio/high_resolution_counter.h"
 #include "audio/high_resolution_panel.h"
 #include "audio/measurement_cycle.h"
 #include "audio/qt/qt_audio_input.h"
+#include "audio/qt/qt_audio_output.h"
 #include "audio/qt/qt_audio_shutdown.h"
 #include "audio/two_channel_tap.h"
 #include "core/instrument_state.h"
@@ -29,6 +31,7 @@
 #include "ui/help_window.h"
 #include "ui/high_resolution_controls.h"
 #include "ui/meter_window.h"
+#include "ui/panel_generator.h"
 #include "ui/panel_options.h"
 #include "ui/panel_remote.h"
 #include "ui/qt_window_services.h"
@@ -116,8 +119,14 @@ int runPanel(int argc, char** argv) {
   analysis.closeWithPanel(panel);
   MeterWindows meterWindows(meters, readings, *state);
   meterWindows.addToMenu(panel.menu());
+  // The generator on the sound output, off until the operator or a client turns it on.
+  QtAudioOutput output;
+  GeneratorPlayer generator(output);
+  PanelGenerator panelGenerator(generator, *state, services, panel);
+  panelGenerator.addToMenu(panel.menu(), &panel);
   PanelRemote panelRemote(
-      RemoteInstrument{*state, services, capture, input, readings, nullptr, nullptr, &meters},
+      RemoteInstrument{*state, services, capture, input, readings, nullptr, nullptr, &meters,
+                       &generator},
       panel);
   remote = &panelRemote;
   panelRemote.addToMenu(panel.menu(), &panel);
@@ -132,6 +141,7 @@ int runPanel(int argc, char** argv) {
   // With no sound input the panel has said so in its message box.
   if (!runStartupSequence(*state, services, steps, settingsPath)) return kExitNoInput;
   hiresControls.applySettings();
+  panelGenerator.applySettings();
 
   panel.show();
   panel.activateWindow();

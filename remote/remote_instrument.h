@@ -4,6 +4,7 @@
 
 #include "audio/audio_input.h"
 #include "audio/capture_control.h"
+#include "audio/generator_player.h"
 #include "audio/high_resolution_counter.h"
 #include "core/instrument_state.h"
 #include "core/window_services.h"
@@ -34,4 +35,5 @@ struct RemoteInstrument {
   HighResolutionSetting* highResolution = nullptr;  // none: the commands answer -241
   RemoteDistortion* distortion = nullptr;           // none: the distortion queries answer -241
   RemoteMeters* meters = nullptr;  // none: the gain, phase and intermodulation queries answer -241
+  GeneratorPlayer* generator = nullptr;  // none: the SOURce and OUTPut commands answer -241
 };

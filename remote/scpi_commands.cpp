@@ -14,6 +14,7 @@
 #include "core/number_rules.h"
 #include "remote/remote_reading.h"
 #include "remote/scpi_error.h"
+#include "remote/scpi_generator.h"
 #include "remote/scpi_header.h"
 #include "remote/scpi_number.h"
 
@@ -433,7 +434,8 @@ void answerStatisticsCount(ScpiCall& call) {
 
 // FFT counting, Hz, one decimal, AVE Fr and LOCK off, left channel, pk-pk, volts, no
 // calibration, no smoothing, the boxes' factory texts, high resolution off with a 1 s gate, one
-// reading per INITiate with no statistics; capture stopped.
+// reading per INITiate with no statistics, the generator off with its factory settings; capture
+// stopped.
 void reset(ScpiCall& call) {
   const InstrumentState& s = call.instrument.state;
   if (s.TraditionalMode != 0 || s.LowFreqMode != 0) press(call, PanelKey::Fft);
@@ -455,6 +457,7 @@ void reset(ScpiCall& call) {
   call.instrument.panel.setText(PanelElement::Text2, kFactoryAveCountText);
   call.instrument.panel.setText(PanelElement::Text3, kFactoryTrigText);
   if (call.instrument.distortion != nullptr) call.instrument.distortion->setSettings({});
+  resetGenerator(call);
   press(call, PanelKey::Stop);
   measurementChanged(call.instrument.readings);
   call.measurement = ScpiMeasurement{};
@@ -856,6 +859,15 @@ const ScpiCommand kCommands[] = {
     {"[SENSe:]VOLTage:AC:SMOoth",
      [](ScpiCall& c) { applyBoolean(c, c.instrument.state.SmoothOn, PanelKey::Smooth); }, 1,
      [](ScpiCall& c) { c.answer = onOff(c.instrument.state.SmoothOn); }},
+
+    // The generator.
+    {"SOURce:FUNCtion[:SHAPe]", setSourceFunction, 1, querySourceFunction},
+    {"SOURce:FUNCtion:TTONe", setSourceTwoTone, 1, querySourceTwoTone},
+    {"SOURce:FREQuency[:CW]", setSourceFrequency, 1, querySourceFrequency, 0, 1},
+    {"SOURce:VOLTage[:LEVel][:IMMediate][:AMPLitude]", setSourceLevel, 1, querySourceLevel, 0, 1},
+    {"SOURce:VOLTage:UNIT", setSourceUnit, 1, querySourceUnit},
+    {"OUTPut[:STATe]", setOutputState, 1, queryOutputState},
+    {"OUTPut:CHANnel", setOutputChannel, 1, queryOutputChannel},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/measure/command_output.h"
 #include "app/measure/file_measurement.h"
 #include "app/measure/generated_file.h"
+#include "app/measure/live_generation.h"
 #include "app/measure/live_measurement.h"
 #include "app/measure/measure_options.h"
 #include "app/measure/measure_pictures.h"
@@ -25,6 +26,7 @@
 #include "app/measure/response_command.h"
 #include "app/measure/response_options.h"
 #include "audio/qt/qt_audio_input.h"
+#include "audio/qt/qt_audio_output.h"
 #include "audio/qt/qt_audio_shutdown.h"
 
 namespace {
@@ -41,7 +43,8 @@ void withoutStartupNoise(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
   const bool multimedia = context.category != nullptr &&
                           std::string_view(context.category).starts_with("qt.multimedia");
-  const bool soundServer = multimedia || message.startsWith(QLatin1String("PulseAudioService"));
+  const bool soundServer = multimedia || message.startsWith(QLatin1String("PulseAudioService")) ||
+                           message.startsWith(QLatin1String("Stream error:"));
   const bool startup = message.startsWith(QLatin1String("QStandardPaths: "));
   if (type != QtFatalMsg && (startup || (hideSoundServerReports && soundServer))) return;
   if (qtHandler != nullptr) qtHandler(type, context, message);
@@ -96,17 +99,26 @@ int measure(int argc, char** argv, const MeasureOptions& options) {
   hideSoundServerReports = options.action != MeasureOptions::Action::MeasureFile;
   qtHandler = qInstallMessageHandler(withoutStartupNoise);
   const auto app = makeApplication(argc, argv, options);
-  // Goes after the sound input below and before the application.
+  // Goes after the sound input and output below and before the application.
   const QtAudioShutdown audioShutdown;
   if (options.action == MeasureOptions::Action::MeasureFile) {
     return finishWithPictures(measureSoundFile(options, stdout, stderr, cycles), options, cycles);
+  }
+  if (options.action == MeasureOptions::Action::ListOutputDevices ||
+      options.action == MeasureOptions::Action::PlayGenerator) {
+    QtAudioOutput output;
+    if (options.action == MeasureOptions::Action::PlayGenerator) {
+      return playGeneratorLive(output, options, stderr);
+    }
+    return listOutputDevices(output, stdout, stderr);
   }
   QtAudioInput input;
   if (options.action == MeasureOptions::Action::ListDevices) {
     return listInputDevices(input, stdout, stderr);
   }
   if (options.action == MeasureOptions::Action::Serve) {
-    return serveRemoteControl(input, options, stdout, stderr);
+    QtAudioOutput output;
+    return serveRemoteControl(input, output, options, stdout, stderr);
   }
   return finishWithPictures(measureLiveInput(input, options, stdout, stderr, cycles), options,
                             cycles);
@@ -166,6 +178,8 @@ int main(int argc, char** argv) {
     case MeasureOptions::Action::Generate:
       return writeGeneratedFile(options.generate, stderr);
     case MeasureOptions::Action::ListDevices:
+    case MeasureOptions::Action::ListOutputDevices:
+    case MeasureOptions::Action::PlayGenerator:
     case MeasureOptions::Action::MeasureDevice:
     case MeasureOptions::Action::Serve:
     case MeasureOptions::Action::MeasureFile:

@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "audio/generator_player.h"
 #include "audio/high_resolution_counter.h"
 #include "core/instrument_state.h"
 #include "counter/timebase_correction.h"
@@ -226,6 +227,15 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.device = static_cast<int32_t>(*n);
          return {};
        }},
+      {"--output-device",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto n = wholeInteger(v);
+         if (!n || *n < 0 || *n > INT32_MAX) {
+           return badNumber("--output-device", v, "an output device number");
+         }
+         o.outputDevice = static_cast<int32_t>(*n);
+         return {};
+       }},
   };
   return table;
 }
@@ -259,6 +269,7 @@ std::optional<MeasureOptions::Action> informationAction(std::string_view name) {
   if (name == "--help" || name == "-h") return A::Help;
   if (name == "--version") return A::Version;
   if (name == "--list-devices") return A::ListDevices;
+  if (name == "--list-output-devices") return A::ListOutputDevices;
   return std::nullopt;
 }
 
@@ -267,6 +278,7 @@ struct Reading {
   MeasureOptions options;
   std::optional<MeasureOptions::Action> information;
   bool deviceGiven = false;
+  bool outputDeviceGiven = false;
   std::optional<std::string_view> input;
 };
 
@@ -313,6 +325,7 @@ std::string readOption(Reading& reading, std::span<const std::string_view> args,
     return "option " + std::string(name) + " needs a value";
   }
   if (name == "--device") reading.deviceGiven = true;
+  if (name == "--output-device") reading.outputDeviceGiven = true;
   if (generate) return readGenerateOption(reading.options.generate, name, value);
   return valued->second(reading.options, value);
 }
@@ -333,6 +346,36 @@ std::string highResolutionProblem(const MeasureOptions& options) {
   return {};
 }
 
+// The live generator's options: --generate SIGNAL --output-device M plays the signal and
+// measures nothing; empty when the options agree (those of a file are generateOptionsProblem's).
+std::string playProblem(const Reading& reading) {
+  const MeasureOptions& options = reading.options;
+  const GenerateOptions& generate = options.generate;
+  if (!generate.signal) {
+    if (reading.outputDeviceGiven && options.serveAddress.empty()) {
+      return "--output-device goes with --generate or --serve";
+    }
+    return {};
+  }
+  if (!reading.outputDeviceGiven) {
+    if (!generate.toPath.empty()) return {};
+    return "--generate needs --to FILE.wav, the file to write the signal to, or --output-device "
+           "M, the output to play it on (see --list-output-devices)";
+  }
+  if (!generate.toPath.empty()) return "give --generate either --to or --output-device, not both";
+  if (reading.input || reading.deviceGiven || !options.serveAddress.empty()) {
+    return "--generate plays a signal and measures nothing: give it no sound file, --device or "
+           "--serve";
+  }
+  if (generate.bitsGiven) return "--bits goes with --to";
+  if (generate.rateGiven) return "--rate goes with --to";
+  const auto rate = GeneratorPlayer::kSampleRate;
+  if (const std::string problem = generatorProblem(*generate.signal, rate); !problem.empty()) {
+    return "cannot play that signal at " + std::to_string(rate) + " samples/s: " + problem;
+  }
+  return {};
+}
+
 // What the command does once every argument is read: information before a measurement, a
 // device or a file but never both.
 ParsedOptions finalAction(Reading& reading) {
@@ -343,6 +386,11 @@ ParsedOptions finalAction(Reading& reading) {
   }
   if (const std::string problem = highResolutionProblem(options); !problem.empty()) {
     return failure(problem);
+  }
+  if (const std::string problem = playProblem(reading); !problem.empty()) return failure(problem);
+  if (options.generate.signal && reading.outputDeviceGiven) {
+    options.action = MeasureOptions::Action::PlayGenerator;
+    return ParsedOptions{options, {}};
   }
   if (options.idleGiven && options.serveAddress.empty()) {
     return failure("--idle-timeout goes with --serve");
@@ -403,6 +451,8 @@ std::string_view measureUsageText() {
                       [--level DBFS] [--rate R] [--bits 16|24|32]
        qx7150-measure --analyse-response STIMULUS.wav RECORDING.wav [--reference left|right]
                       [--smooth N] [--format text|csv|json] [--plot FILE]
+       qx7150-measure --generate SIGNAL --output-device M [--seconds S]
+       qx7150-measure --list-output-devices
 
 Measures a sound file (WAV, FLAC, AIFF, Ogg and the other formats libsndfile reads) or a live
 sound-card input with the Tavik frequency counter and AC voltmeter, and prints one line per
@@ -470,8 +520,14 @@ Options (each one is the front panel's key or box of the same name):
                              steady from its first sample to its last
   --bits 16|24|32            with --to: the file's samples (default 24; 32: float); 16 and
                              24 bits are TPDF-dithered
-  --seconds S                with --to: the file's length (default 10, at most 3600)
+  --seconds S                with --to: the file's length (default 10, at most 3600); with
+                             --output-device: stop playing after S seconds
   --rate R                   with --to: the file's sample rate (8000..384000, default 48000)
+  --output-device M          with --generate: play the signal on sound-card output M until
+                             SIGINT or SIGTERM (or for --seconds S), fading in and out; with
+                             --serve: the output the remote generator (SOURce, OUTPut) plays
+                             on (default 0)
+  --list-output-devices      list the sound-card outputs with their numbers
   --help                     show this text
   --version                  show the program's version
 
@@ -482,7 +538,8 @@ Frequency response: --make-sweep writes a synchronized exponential sweep over F1
 and the recording's clock offset found from the recording. --reference left: the left channel
 is the device's input, the response is right over left. --smooth N: over 1/N octave.
 
-Exit status: 0 measured (or written), 1 the input could not be read (or the file written), 2
-a wrong command line or a sample rate that cannot be converted.
+Exit status: 0 measured (or written, or played), 1 the input could not be read (or the file
+written, or the output opened or kept), 2 a wrong command line or a sample rate that cannot be
+converted.
 )";
 }

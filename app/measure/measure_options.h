@@ -24,7 +24,17 @@ enum class OutputFormat { Text, Csv, Json };
 // same name; what is not given stays as the instrument's factory state.
 struct MeasureOptions {
   // The information actions in the order in which one wins over another.
-  enum class Action { MeasureFile, MeasureDevice, Serve, Help, Version, ListDevices, Generate };
+  enum class Action {
+    MeasureFile,
+    MeasureDevice,
+    Serve,
+    Generate,       // the signal written to a file
+    PlayGenerator,  // the signal played on a sound-card output
+    Help,
+    Version,
+    ListDevices,
+    ListOutputDevices
+  };
   Action action = Action::MeasureFile;
 
   std::string inputPath;          // MeasureFile; "-" is the standard input
@@ -67,8 +77,11 @@ struct MeasureOptions {
   // readings.
   std::optional<double> calibrateHertz;
 
-  // Generate: a signal written to a file instead of a measurement.
+  // Generate, PlayGenerator: a signal written to a file, or played on a sound-card output
+  // (for generate.seconds when given, else until SIGINT or SIGTERM) instead of a measurement.
   GenerateOptions generate;
+  // PlayGenerator: the output to play on; with --serve, the one the remote generator plays on.
+  int32_t outputDevice = 0;
 };
 
 // The options, or the one line that tells what is wrong with the command line.

@@ -12,6 +12,7 @@
 #include "app/measure/measuring_instrument.h"
 #include "app/measure/reading_printer.h"
 #include "audio/capture_engine.h"
+#include "audio/generator_player.h"
 #include "audio/high_resolution_panel.h"
 #include "audio/measurement_cycle.h"
 #include "audio/panel_key.h"
@@ -42,8 +43,8 @@ int fail(std::FILE* err, int status, const std::string& message) {
 
 }  // namespace
 
-int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FILE* out,
-                       std::FILE* err) {
+int serveRemoteControl(AudioInput& input, AudioOutput& output, const MeasureOptions& options,
+                       std::FILE* out, std::FILE* err) {
   std::string error;
   const auto address = parseListenAddress(options.serveAddress, error);
   if (!address) return fail(err, kExitUsage, error);
@@ -91,8 +92,12 @@ int serveRemoteControl(AudioInput& input, const MeasureOptions& options, std::FI
                      return goOn;
                    }));
   CommandHighResolution hires(instrument->highResolution());
+  // The remote generator plays on --output-device, off until a client turns it on.
+  GeneratorPlayer generator(output);
+  generator.setDevice(options.outputDevice);
   server = std::make_unique<ScpiServer>(RemoteInstrument{state, instrument->panel(), engine, input,
-                                                         readings, &hires, nullptr, &meters});
+                                                         readings, &hires, nullptr, &meters,
+                                                         &generator});
   server->setIdleSeconds(options.idleSeconds);
   QString listenError;
   if (!server->listen(*address, listenError)) {
