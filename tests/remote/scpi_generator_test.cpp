@@ -46,8 +46,8 @@ class ScpiGeneratorTest : public ::testing::Test {
   ReadingCount readings;
   FakeAudioOutput output;
   GeneratorPlayer generator{output};
-  RemoteInstrument instrument{*state,   panel,   capture, input,
-                              readings, nullptr, nullptr, &generator};
+  RemoteInstrument instrument{*state,  panel,   capture, input,     readings,
+                              nullptr, nullptr, nullptr, &generator};
   ScpiSession session{instrumentCommands(), instrument};
 };
 
