@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/frame_ring.h"
+#include "counter/periodic_disturbance.h"
 #include "counter/tone_search.h"
 
 // One high-resolution reading: the frequency of the one tone in the input, in hertz of the
@@ -99,14 +100,16 @@ class HighResolutionFrequency {
     double mean = 0;
     double slope = 0;
     double sumSquares = 0;  // of k - middle
+    double bend = 0;        // the phase's part along (k - middle)^2, radians per block squared
   };
 
   void tune(const FrameRing& ring, double hertz);
   void mixUpTo(const FrameRing& ring, uint64_t end);
   Fit fit();
   Fit inBand(Fit fit) const;
-  Fit solvedFit(double hertz);
-  void solveTones(double hertz);
+  // Solved at `hertz`, or in each block at its own frequency along the bend of `bent`.
+  Fit solvedFit(double hertz, const Fit* bent = nullptr);
+  void solveTones(double hertz, const Fit* bent);
   int blocksInGate() const;
   double slopeSigma(const Fit& fit, bool longRun);
   double uncertaintyHertz(const Fit& fit, bool longRun);
@@ -140,4 +143,5 @@ class HighResolutionFrequency {
   int capacityBlocks_ = 0;
   std::unique_ptr<Block[]> blocks_;      // ring of complete blocks, index k % capacityBlocks_
   std::unique_ptr<double[]> residuals_;  // the fitted line's residuals, one per block
+  PeriodicDisturbance disturbance_;
 };
