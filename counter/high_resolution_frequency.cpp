@@ -244,7 +244,13 @@ void HighResolutionFrequency::solveTones(double hertz, const Fit* bent) {
               (above.u - below.u) / (2 * step)};
   }
   const int count = blocksInGate();
-  for (int64_t k = blocksDone_ - count; k < blocksDone_; ++k) {
+  // Each block's phase is taken to its middle by its own frequency's excess over the gate's,
+  // off * (frames - 1) / 2, which grows by the same turn from block to block.
+  const double halfBlock = (frames - 1) / 2.0;
+  const double firstOff = 2 * bend * (static_cast<double>(blocksDone_ - count) - middle) / frames;
+  std::complex<double> toMiddle = std::polar(1.0, firstOff * halfBlock);
+  const std::complex<double> toMiddleStep = std::polar(1.0, 2 * bend / frames * halfBlock);
+  for (int64_t k = blocksDone_ - count; k < blocksDone_; ++k, toMiddle *= toMiddleStep) {
     Block& block = blocks_[k % capacityBlocks_];
     // The tone's frequency in this block less the gate's, in radians per frame.
     const double off = 2 * bend * (static_cast<double>(k) - middle) / frames;
@@ -263,9 +269,9 @@ void HighResolutionFrequency::solveTones(double hertz, const Fit* bent) {
     const std::complex<double> mixed = turn * block.sum - w * (block.total / frames);
     const std::complex<double> a =
         (std::conj(pLeft) * mixed - qLeft * std::conj(mixed)) / determinant;
-    // Taken to the block's middle by the block's own frequency's excess over the gate's, so
-    // that the blocks' phases stand for their middles, whose mean is the span's.
-    block.tone = std::conj(turn) * a * std::polar(1.0, off * (frames - 1) / 2);
+    // Taken to the block's middle, so that the blocks' phases stand for their middles, whose
+    // mean is the span's.
+    block.tone = std::conj(turn) * a * toMiddle;
   }
 }
 
@@ -385,29 +391,23 @@ HighResolutionFrequency::Fit HighResolutionFrequency::fit() {
     if (count < kFewestBlocks) return {};
   }
 
-  // Sums for the line phase = a + slope * (k - middle), k = 0 .. count - 1.
+  // Sums for the line phase = a + slope * (k - middle), k = 0 .. count - 1, and for the phase's
+  // bend: its part along (k - middle)^2 less its mean, which is orthogonal to the line.
   const double middle = (count - 1) / 2.0;
+  const double sumSquares = count * (static_cast<double>(count) * count - 1) / 12;
   double phase = 0;
   double sumPhase = 0;
   double sumMoment = 0;
-  double sumSquares = 0;
   double sumPhaseSquares = 0;
-  for (int k = 0; k < count; ++k) {
-    if (k > 0) phase += std::arg(at(first + k) * std::conj(at(first + k - 1)));
-    const double x = k - middle;
-    sumPhase += phase;
-    sumMoment += x * phase;
-    sumSquares += x * x;
-    sumPhaseSquares += phase * phase;
-  }
-  // The phase's bend: its part along x^2 less its mean, which is orthogonal to the line.
-  phase = 0;
   double sumBend = 0;
   double bendSquares = 0;
   for (int k = 0; k < count; ++k) {
     if (k > 0) phase += std::arg(at(first + k) * std::conj(at(first + k - 1)));
     const double x = k - middle;
     const double even = x * x - sumSquares / count;
+    sumPhase += phase;
+    sumMoment += x * phase;
+    sumPhaseSquares += phase * phase;
     sumBend += even * phase;
     bendSquares += even * even;
   }
@@ -524,10 +524,12 @@ double HighResolutionFrequency::slopeSigma(const Fit& fit, bool longRun) {
   if (longRun && (count < kPooledBelow || cubicStandsOut(residuals_.get(), count))) {
     for (int k = 0; k < count; ++k) residuals_[k] += bend * even(k);
   }
+  // The blocks' amplitudes relative to their mean, and, for the final reading, each block's
+  // complex deviation from the line.
+  auto size = [&](int k) { return level > 0 ? std::abs(tone(first + k)) / level : 1.0; };
   std::complex<double>* deviations = disturbance_.deviations();
-  for (int k = 0; k < count; ++k) {
-    const double size = level > 0 ? std::abs(tone(first + k)) / level : 1;
-    deviations[k] = std::polar(size, residuals_[k]) - 1.0;
+  for (int k = 0; longRun && k < count; ++k) {
+    deviations[k] = std::polar(size(k), residuals_[k]) - 1.0;
   }
   // Disturbances that add to the tone (hum's two phasors, a neighbour), found and fitted with
   // the line's own corrections: what they move the slope by is stated as it is, and their trace
@@ -541,10 +543,10 @@ double HighResolutionFrequency::slopeSigma(const Fit& fit, bool longRun) {
   double squares = 0;
   double amplitudes = 0;
   double offset = 0;
-  for (int k = 0; k < count; ++k) offset += deviations[k].imag() / count;
+  for (int k = 0; added.disturbances > 0 && k < count; ++k) offset += deviations[k].imag() / count;
   for (int k = 0; k < count; ++k) {
     if (added.disturbances > 0) residuals_[k] = deviations[k].imag() - offset;
-    const double share = std::abs(deviations[k] + 1.0) - 1;
+    const double share = (longRun ? std::abs(deviations[k] + 1.0) : size(k)) - 1;
     squares += residuals_[k] * residuals_[k];
     amplitudes += share * share;
   }

@@ -15,7 +15,10 @@ constexpr double kFalseAlarm = 0.01;  // of a disturbance found in noise alone
 // A pair whose other way misses the negative conjugate of the one way by at most this share of
 // it turns as a frequency modulation of the tone.
 constexpr double kModulationMiss = 0.5;
+constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr int kFewestBlocks = 8;  // fewer: too few to tell a disturbance
+constexpr int kRefineRounds = 8;  // of a step between the transform's points
+constexpr double kManyTurns = 4;  // over the span: a step refined on the spectrum alone
 
 using Matrix = PeriodicDisturbance::Matrix;
 constexpr int kMostSteps = PeriodicDisturbance::kMostSteps;
@@ -190,6 +193,16 @@ PeriodicDisturbance::Solution PeriodicDisturbance::solve(int count, const double
   return solution;
 }
 
+// The power at `step` per block of the spectrum of the `count` values kept in spectrum_.
+double PeriodicDisturbance::power(int count, double step) const {
+  const auto* kept = static_cast<const std::complex<double>*>(spectrum_);
+  const std::complex<double> turn = std::polar(1.0, -step);
+  std::complex<double> rotor = 1;
+  std::complex<double> sum = 0;
+  for (int k = 0; k < count; ++k, rotor *= turn) sum += kept[k] * rotor;
+  return std::norm(sum);
+}
+
 PeriodicDisturbance::Found PeriodicDisturbance::fit(int count) {
   if (count < kFewestBlocks || count > capacity_) return {};
   int points = kSmallestPoints;
@@ -206,6 +219,15 @@ PeriodicDisturbance::Found PeriodicDisturbance::fit(int count) {
     // A peak that stands out of the spectrum's mean by less than a quarter of that is noise: not
     // worth a fit.
     if (!(peak.prominence > 0.25 * threshold)) break;
+    // A peak within the span's resolution of one found before is that one's remainder.
+    bool seen = false;
+    for (int j = 0; j < found; ++j) {
+      seen = seen || std::abs(std::remainder(peak.step - steps[j], kTwoPi)) * count < kTwoPi;
+    }
+    if (seen) break;
+    // What was searched, kept for refining the step (the fits below overwrite the residuals).
+    auto* kept = static_cast<std::complex<double>*>(spectrum_);
+    std::copy(searched, searched + count, kept);
     steps[found] = peak.step;
     const Solution trial = solve(count, steps, found + 1);
     if (!trial.held) break;
@@ -221,17 +243,27 @@ PeriodicDisturbance::Found PeriodicDisturbance::fit(int count) {
       chiSquare = std::max(chiSquare, sum);
     }
     if (!(chiSquare > threshold)) break;
-    // The step refined between the transform's points: the least residual on a parabola through
-    // the fits a quarter of the points' spacing either side.
-    const double probe = std::numbers::pi / (2.0 * count);
-    const double centre = trial.noise;
-    steps[found] = peak.step - probe;
-    const double below = solve(count, steps, found + 1).noise;
-    steps[found] = peak.step + probe;
-    const double above = solve(count, steps, found + 1).noise;
-    const double curve = below - 2 * centre + above;
-    steps[found] = peak.step;
-    if (curve > 0) steps[found] += std::clamp(0.5 * (below - above) / curve, -1.0, 1.0) * probe;
+    // The step refined between the transform's points, from the points' spacing down to a 128th
+    // of it, each round moving at most twice that. Over many turns the spectrum's peak of what
+    // was searched is refined (a parabola through its power either side); over few turns, where
+    // the line's own corrections pull that peak off its place, the least residual of the fit.
+    const bool fewTurns = std::abs(peak.step) * count < kManyTurns * kTwoPi;
+    auto measure = [&](double at) {
+      if (!fewTurns) return -power(count, at);
+      steps[found] = at;
+      return solve(count, steps, found + 1).noise;
+    };
+    double step = peak.step;
+    double centre = fewTurns ? trial.noise : -power(count, step);
+    for (int round = 0; round < kRefineRounds; ++round) {
+      const double probe = kTwoPi / points / (1 << round);
+      const double below = measure(step - probe);
+      const double above = measure(step + probe);
+      const double curve = below - 2 * centre + above;
+      if (curve > 0) step += std::clamp(0.5 * (below - above) / curve, -2.0, 2.0) * probe;
+      centre = measure(step);
+    }
+    steps[found] = step;
     solve(count, steps, found + 1);  // its residuals for the next search
     ++found;
     searched = residuals_;

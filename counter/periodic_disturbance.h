@@ -59,6 +59,7 @@ class PeriodicDisturbance {
   };
   Peak strongestStep(const std::complex<double>* values, int count, int points);
   Solution solve(int count, const double* steps, int stepCount);
+  double power(int count, double step) const;
 
   int capacity_;
   int largestPoints_;
