@@ -273,9 +273,12 @@ PeriodicDisturbance::Found PeriodicDisturbance::fit(int count) {
   if (!last.held) return {};
   // Each step is known only to within its own standard deviation (for a phasor of size b in
   // noise of variance s per part over n blocks, sqrt(12 s / (b^2 n (n^2 - 1)))); what that moves
-  // the slope by counts in the error's variance.
+  // the slope by counts in the error's variance. Over many turns the phasor's drift that such a
+  // miss makes passes the line's weights hardly at all, and is left out.
   double stepVariance = 0;
+  bool probed = false;
   for (int j = 0; j < found; ++j) {
+    if (std::abs(steps[j]) * count >= kManyTurns * kTwoPi) continue;
     const int at = 3 + 4 * j;
     const double size = std::max(std::hypot(last.values[at], last.values[at + 1]),
                                  std::hypot(last.values[at + 2], last.values[at + 3]));
@@ -287,12 +290,13 @@ PeriodicDisturbance::Found PeriodicDisturbance::fit(int count) {
     steps[j] = step - spread;
     const Solution down = solve(count, steps, found);
     steps[j] = step;
+    probed = true;
     if (up.held && down.held) {
       const double change = 0.5 * (up.values[2] - down.values[2]);
       stepVariance += change * change;
     }
   }
-  last = solve(count, steps, found);  // its residuals are the ones kept
+  if (probed) last = solve(count, steps, found);  // its residuals are the ones kept
   // The deviations' phase rises by the tone's slope less the line's: the line's slope is off by
   // minus that from the tone's own. A pair that turns as a frequency modulation of the tone does
   // (the one way the negative conjugate of the other) may be one, which moves the tone's mean
