@@ -36,8 +36,10 @@ struct HighResolutionReading {
 // The reading's standard uncertainty comes from the fit itself: the spread of the blocks'
 // phases about the line (noise, hum, a neighbour, modulation all show there), scaled by the
 // share of it that moves a slope (slow wander of the phase counts once per stretch it stays
-// alike, a periodic disturbance largely cancels along the line), over the span of the fit; and a
-// frequency that bends within the span adds the miss of the line's slope from the span's mean. The
+// alike, a periodic disturbance largely cancels along the line), over the span of the fit; a
+// periodic disturbance found in the blocks (PeriodicDisturbance) adds what it moved the slope by;
+// and a frequency that bends within the span adds the miss of the line's slope from the span's
+// mean. A drifting tone's blocks are solved each at its own frequency along the fit's bend. The
 // digits shown stop at the uncertainty's first significant digit; an uncertainty above
 // kLargestUncertaintyHertz holds no reading. Each new frame is mixed once, into its block, as it
 // arrives; a reading fits the stored block sums. Only a reference that moved by more than 1/500 of

@@ -3,20 +3,21 @@
 #include <array>
 #include <complex>
 
-// A periodic disturbance that adds to the tone (hum, a neighbouring tone) turns each block's
-// complex amplitude, taken relative to the fitted line, by one rotating phasor: the block's
-// relative deviation is y_k = b e^(i d x) at a step d per block, the same size in amplitude as in
-// phase. Modulation of the tone itself is not of that form: a frequency or amplitude modulation
-// turns both ways at once, with equal weight.
+// A periodic disturbance (hum, a neighbouring tone, vibrato) is deterministic within the gate:
+// fitted, what it moves the high-resolution reading by is known in size, not a noise average.
+// A disturbance that adds to the tone turns each block's complex amplitude, taken relative to the
+// fitted line, by a rotating phasor, moving amplitude and phase alike; a modulation of the tone
+// turns it both ways at once.
 //
 // Given the blocks' relative deviations y_k = tone_k / (level e^(i line_k)) - 1 at x = k - middle,
-// the disturbance's step is found as the strongest peak of their spectrum, and the deviations are
-// fitted jointly by least squares with the line's own corrections (an offset of the amplitude,
-// of the phase and of the phase's slope) and a phasor turning each way at that step. The
-// disturbance counts as found when the phasor that turns one way stands out of the rest of the
-// deviations beyond what the largest of the spectrum's peaks of noise alone reaches (at a false
-// alarm of 1 %), and the other way holds at most half of it. What it moves the line's slope by is
-// then its phase's projection through the line's weights: known in size, not a noise average.
+// a disturbance's step per block is found as the strongest peak of their spectrum, and the
+// deviations are fitted jointly by least squares with the line's own corrections (an offset of
+// the amplitude and of the phase, and of the phase's slope) and a phasor turning each way at
+// that step; the step is refined, and a second disturbance looked for in what is left. One
+// counts as found when it stands out of the rest beyond what the largest of the spectrum's peaks
+// of noise alone reaches (at a false alarm of 1 %). The fit's correction of the slope is then
+// what they moved the line's slope by; its variance counts the noise and the step's own
+// uncertainty.
 //
 // Storage is allocated at construction; a fit allocates nothing.
 class PeriodicDisturbance {
