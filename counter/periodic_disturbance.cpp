@@ -264,7 +264,8 @@ PeriodicDisturbance::Found PeriodicDisturbance::fit(int count) {
       centre = measure(step);
     }
     steps[found] = step;
-    solve(count, steps, found + 1);  // its residuals for the next search
+    // Its residuals for the next search, when there is one.
+    if (found + 1 < kMostSteps) solve(count, steps, found + 1);
     ++found;
     searched = residuals_;
   }
