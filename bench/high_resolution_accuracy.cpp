@@ -275,11 +275,20 @@ void calibrationTable() {
   }
   calibrationRow("50 Hz hum at -20 dB", {.snrDb = 60, .secondHertz = 50, .secondLevel = 0.1},
                  {60, 440.5, 1000.1234}, 3);
+  calibrationRow("60 Hz hum at -30 dB", {.snrDb = 60, .secondHertz = 60, .secondLevel = 0.03},
+                 {47.3, 233.3, 1000.1234}, 3);
   calibrationRow("a neighbour 15 Hz away at -20 dB",
                  {.snrDb = 60, .secondHertz = 1015.1234, .secondLevel = 0.1}, {1000.1234}, 6);
+  calibrationRow("a neighbour 7 Hz away at -20 dB",
+                 {.snrDb = 60, .secondHertz = 1007.1234, .secondLevel = 0.1}, {1000.1234}, 6);
+  calibrationRow("a neighbour 3 Hz away at -20 dB",
+                 {.snrDb = 60, .secondHertz = 1003.1234, .secondLevel = 0.1}, {1000.1234}, 6);
   calibrationRow("drift 0.5 Hz/s, 40 dB", {.snrDb = 40, .driftPerSecond = 0.5}, tones, 3);
+  calibrationRow("drift 2 Hz/s, 40 dB", {.snrDb = 40, .driftPerSecond = 2}, tones, 3);
   calibrationRow("vibrato 4 Hz +-0.5 Hz, 40 dB",
                  {.snrDb = 40, .vibratoHertz = 4, .vibratoDepthHertz = 0.5}, tones, 3);
+  calibrationRow("vibrato 10 Hz +-0.5 Hz, 40 dB",
+                 {.snrDb = 40, .vibratoHertz = 10, .vibratoDepthHertz = 0.5}, tones, 3);
   calibrationRow("AM 30 % at 5 Hz, 40 dB", {.snrDb = 40, .amHertz = 5, .amDepth = 0.3}, tones, 3);
   calibrationRow("DC offset 0.2 of full scale, 40 dB", {.snrDb = 40, .offset = 0.2 * 32768},
                  {101.3, 1000.1234}, 4);

@@ -18,7 +18,10 @@ constexpr double kStillShare = 1e-3;    // of the uncertainty: a fit that moved 
 constexpr double kQuietSeconds = 0.05;  // this long under kQuietShare: the sound stopped
 constexpr double kQuietShare = 0.03;    // of the newest blocks' level
 constexpr int kPooledBelow = 20;        // fits of fewer blocks also weigh the amplitudes' spread
-constexpr int kLongRunShare = 12;  // the long-run spread weighs lags up to this share of the blocks
+constexpr int kLongRunShare = 12;
+constexpr double kCubicStandsOut =
+    2;  // standard deviations: a frequency whose course bends  // the long-run spread weighs lags
+        // up to this share of the blocks
 // The arithmetic's own resolution, a share of the frequency: no uncertainty is smaller.
 constexpr double kArithmeticShare = 1e-12;
 constexpr double kSteadyCoherence = 0.8;  // phase advances this alike: a steady tone
@@ -41,7 +44,8 @@ int blockCapacity() {
 HighResolutionFrequency::HighResolutionFrequency()
     : capacityBlocks_(blockCapacity()),
       blocks_(std::make_unique<Block[]>(capacityBlocks_)),
-      residuals_(std::make_unique<double[]>(capacityBlocks_)) {}
+      residuals_(std::make_unique<double[]>(capacityBlocks_)),
+      disturbance_(capacityBlocks_) {}
 
 void HighResolutionFrequency::setGateSeconds(double seconds) {
   const double gate =
@@ -106,7 +110,7 @@ HighResolutionReading HighResolutionFrequency::read(const FrameRing& ring) {
   }
   // The blocks solved at the fitted frequency, until the fit holds still.
   for (int round = 0; round < kSolveRounds && result.held; ++round) {
-    const Fit again = solvedFit(result.hertz);
+    const Fit again = solvedFit(result.hertz, &result);
     const bool still =
         again.held && std::abs(again.hertz - result.hertz) <= kStillShare * again.uncertaintyHertz;
     result = again;
@@ -120,8 +124,8 @@ HighResolutionReading HighResolutionFrequency::read(const FrameRing& ring) {
   return {true, result.hertz, span, digits, result.uncertaintyHertz, end};
 }
 
-HighResolutionFrequency::Fit HighResolutionFrequency::solvedFit(double hertz) {
-  solveTones(hertz);
+HighResolutionFrequency::Fit HighResolutionFrequency::solvedFit(double hertz, const Fit* bent) {
+  solveTones(hertz, bent);
   return inBand(fit());
 }
 
@@ -212,21 +216,51 @@ std::complex<double> phasorSum(double angle, int frames) {
 // image, an offset), and its mixed sum and its plain sum are three real equations for a and c.
 // The amplitude is kept turned back by the reference's phase at the block's start, so that the
 // blocks' phases advance by the tone's offset from the reference.
-void HighResolutionFrequency::solveTones(double hertz) {
+void HighResolutionFrequency::solveTones(double hertz, const Fit* bent) {
   const double tone = kTwoPi * hertz / rate_;
   const double reference = kTwoPi * cyclesPerFrame_;
   const int frames = blockFrames_;
-  const std::complex<double> p = phasorSum(tone - reference, frames);
-  const std::complex<double> q = phasorSum(-(tone + reference), frames);
   const std::complex<double> w = phasorSum(-reference, frames);
-  const std::complex<double> u = phasorSum(tone, frames);
-  // The offset eliminated through the plain sum.
-  const std::complex<double> pLeft = p - w * u / static_cast<double>(frames);
-  const std::complex<double> qLeft = q - w * std::conj(u) / static_cast<double>(frames);
-  const double determinant = std::norm(pLeft) - std::norm(qLeft);
+  // The sums that depend on the tone's frequency, and their change with it.
+  struct Sums {
+    std::complex<double> p, q, u;
+  };
+  auto sums = [&](double angle) -> Sums {
+    return {phasorSum(angle - reference, frames), phasorSum(-(angle + reference), frames),
+            phasorSum(angle, frames)};
+  };
+  const Sums at = sums(tone);
+  Sums change{};
+  // A tone that drifts through the gate is solved in each block at its own frequency there: the
+  // phase's bend of the previous fit gives it. A block solved at the gate's mean frequency instead
+  // would leave a trace of the mirror image that grows along the gate and tilts the line.
+  const double bend = bent != nullptr ? bent->bend : 0;
+  const double middle = bent != nullptr ? bent->first + (bent->blocks - 1) / 2.0 : 0;
+  if (bend != 0) {
+    const double step = kTwoPi * 1e-3 / frames;
+    const Sums above = sums(tone + step);
+    const Sums below = sums(tone - step);
+    change = {(above.p - below.p) / (2 * step), (above.q - below.q) / (2 * step),
+              (above.u - below.u) / (2 * step)};
+  }
   const int count = blocksInGate();
-  for (int64_t k = blocksDone_ - count; k < blocksDone_; ++k) {
+  // Each block's phase is taken to its middle by its own frequency's excess over the gate's,
+  // off * (frames - 1) / 2, which grows by the same turn from block to block.
+  const double halfBlock = (frames - 1) / 2.0;
+  const double firstOff = 2 * bend * (static_cast<double>(blocksDone_ - count) - middle) / frames;
+  std::complex<double> toMiddle = std::polar(1.0, firstOff * halfBlock);
+  const std::complex<double> toMiddleStep = std::polar(1.0, 2 * bend / frames * halfBlock);
+  for (int64_t k = blocksDone_ - count; k < blocksDone_; ++k, toMiddle *= toMiddleStep) {
     Block& block = blocks_[k % capacityBlocks_];
+    // The tone's frequency in this block less the gate's, in radians per frame.
+    const double off = 2 * bend * (static_cast<double>(k) - middle) / frames;
+    const std::complex<double> p = at.p + off * change.p;
+    const std::complex<double> q = at.q + off * change.q;
+    const std::complex<double> u = at.u + off * change.u;
+    // The offset eliminated through the plain sum.
+    const std::complex<double> pLeft = p - w * u / static_cast<double>(frames);
+    const std::complex<double> qLeft = q - w * std::conj(u) / static_cast<double>(frames);
+    const double determinant = std::norm(pLeft) - std::norm(qLeft);
     if (!(determinant > 0)) {
       block.tone = block.sum;
       continue;
@@ -235,7 +269,9 @@ void HighResolutionFrequency::solveTones(double hertz) {
     const std::complex<double> mixed = turn * block.sum - w * (block.total / frames);
     const std::complex<double> a =
         (std::conj(pLeft) * mixed - qLeft * std::conj(mixed)) / determinant;
-    block.tone = std::conj(turn) * a;
+    // Taken to the block's middle, so that the blocks' phases stand for their middles, whose
+    // mean is the span's.
+    block.tone = std::conj(turn) * a * toMiddle;
   }
 }
 
@@ -355,20 +391,25 @@ HighResolutionFrequency::Fit HighResolutionFrequency::fit() {
     if (count < kFewestBlocks) return {};
   }
 
-  // Sums for the line phase = a + slope * (k - middle), k = 0 .. count - 1.
+  // Sums for the line phase = a + slope * (k - middle), k = 0 .. count - 1, and for the phase's
+  // bend: its part along (k - middle)^2 less its mean, which is orthogonal to the line.
   const double middle = (count - 1) / 2.0;
+  const double sumSquares = count * (static_cast<double>(count) * count - 1) / 12;
   double phase = 0;
   double sumPhase = 0;
   double sumMoment = 0;
-  double sumSquares = 0;
   double sumPhaseSquares = 0;
+  double sumBend = 0;
+  double bendSquares = 0;
   for (int k = 0; k < count; ++k) {
     if (k > 0) phase += std::arg(at(first + k) * std::conj(at(first + k - 1)));
     const double x = k - middle;
+    const double even = x * x - sumSquares / count;
     sumPhase += phase;
     sumMoment += x * phase;
-    sumSquares += x * x;
     sumPhaseSquares += phase * phase;
+    sumBend += even * phase;
+    bendSquares += even * even;
   }
   const double slope = sumMoment / sumSquares;
   const double mean = sumPhase / count;
@@ -377,8 +418,8 @@ HighResolutionFrequency::Fit HighResolutionFrequency::fit() {
   const double residual = std::sqrt(std::max(spread, 0.0) / std::max(count - 2, 1));
   if (!(residual <= kPhaseResidualLimit)) return {};
   Fit line{
-      true,      reference_ + slope / kTwoPi * rate_ / blockFrames_, count, 0, first, mean, slope,
-      sumSquares};
+      true,       reference_ + slope / kTwoPi * rate_ / blockFrames_, count, 0, first, mean, slope,
+      sumSquares, bendSquares > 0 ? sumBend / bendSquares : 0};
   line.uncertaintyHertz = uncertaintyHertz(line, false);
   return line;
 }
@@ -420,6 +461,32 @@ double bentVariance(const double* residuals, int count, double noise) {
   return std::max(size * size - noise / squares, 0.0) * rise * rise;
 }
 
+// Whether the `count` residuals hold a cubic beyond twice its standard deviation in their noise
+// (taken from neighbouring residuals' differences, which a smooth course hardly touches).
+bool cubicStandsOut(const double* residuals, int count) {
+  if (count < 6) return false;
+  const double middle = (count - 1) / 2.0;
+  double second = 0;
+  double fourth = 0;
+  for (int k = 0; k < count; ++k) {
+    const double square = (k - middle) * (k - middle);
+    second += square;
+    fourth += square * square;
+  }
+  double moment = 0;
+  double squares = 0;
+  double differences = 0;
+  for (int k = 0; k < count; ++k) {
+    const double x = k - middle;
+    const double cubic = x * x * x - fourth / second * x;
+    moment += residuals[k] * cubic;
+    squares += cubic * cubic;
+    if (k > 0) differences += (residuals[k] - residuals[k - 1]) * (residuals[k] - residuals[k - 1]);
+  }
+  const double noise = differences / (2.0 * (count - 1));
+  return moment * moment / squares > kCubicStandsOut * kCubicStandsOut * noise;
+}
+
 }  // namespace
 
 // The standard deviation of the slope of the line phase = mean + slope * (k - middle) through
@@ -441,13 +508,46 @@ double HighResolutionFrequency::slopeSigma(const Fit& fit, bool longRun) {
   double level = 0;
   for (int k = 0; k < count; ++k) level += std::abs(tone(first + k)) / count;
   double phase = 0;
-  double squares = 0;
-  double amplitudes = 0;
   for (int k = 0; k < count; ++k) {
     if (k > 0) phase += std::arg(tone(first + k) * std::conj(tone(first + k - 1)));
     residuals_[k] = phase - mean - slope * (k - middle);
+  }
+  // A steady drift bends the phase along (k - middle)^2 alone; the blocks were solved along that
+  // bend and it cannot move the line's slope: it is no error and leaves the residuals. A frequency
+  // whose course itself bends (vibrato) keeps it there, where the long-run share counts it; so do
+  // fits of few blocks, in whose noise a bent course cannot be told from a steady drift.
+  const double bend = fit.bend;
+  auto even = [middle, sumSquares, count](int k) {
+    return (k - middle) * (k - middle) - sumSquares / count;
+  };
+  for (int k = 0; k < count; ++k) residuals_[k] -= bend * even(k);
+  if (longRun && (count < kPooledBelow || cubicStandsOut(residuals_.get(), count))) {
+    for (int k = 0; k < count; ++k) residuals_[k] += bend * even(k);
+  }
+  // The blocks' amplitudes relative to their mean, and, for the final reading, each block's
+  // complex deviation from the line.
+  auto size = [&](int k) { return level > 0 ? std::abs(tone(first + k)) / level : 1.0; };
+  std::complex<double>* deviations = disturbance_.deviations();
+  for (int k = 0; longRun && k < count; ++k) {
+    deviations[k] = std::polar(size(k), residuals_[k]) - 1.0;
+  }
+  // Disturbances that add to the tone (hum's two phasors, a neighbour), found and fitted with
+  // the line's own corrections: what they move the slope by is stated as it is, and their trace
+  // leaves the residuals.
+  const PeriodicDisturbance::Found added =
+      longRun ? disturbance_.fit(count) : PeriodicDisturbance::Found{};
+  const double shiftSquares = added.slopeError * added.slopeError + added.slopeErrorVariance;
+  if (added.disturbances > 0) {
+    for (int k = 0; k < count; ++k) deviations[k] = disturbance_.residuals()[k];
+  }
+  double squares = 0;
+  double amplitudes = 0;
+  double offset = 0;
+  for (int k = 0; added.disturbances > 0 && k < count; ++k) offset += deviations[k].imag() / count;
+  for (int k = 0; k < count; ++k) {
+    if (added.disturbances > 0) residuals_[k] = deviations[k].imag() - offset;
+    const double share = (longRun ? std::abs(deviations[k] + 1.0) : size(k)) - 1;
     squares += residuals_[k] * residuals_[k];
-    const double share = level > 0 ? std::abs(tone(first + k)) / level - 1 : 0;
     amplitudes += share * share;
   }
   const int lags = longRun ? std::min(count / kLongRunShare, count - 1) : 0;
@@ -470,5 +570,6 @@ double HighResolutionFrequency::slopeSigma(const Fit& fit, bool longRun) {
   const double share = squares > 0 ? covariances / squares : 1.0;
   const double perBlock = std::max(variance * share, std::min(white, variance));
   if (!longRun) return std::sqrt(perBlock / sumSquares);
-  return std::sqrt(perBlock / sumSquares + bentVariance(residuals_.get(), count, perBlock));
+  return std::sqrt(perBlock / sumSquares + bentVariance(residuals_.get(), count, perBlock) +
+                   shiftSquares);
 }

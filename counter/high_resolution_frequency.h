@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/frame_ring.h"
+#include "counter/periodic_disturbance.h"
 #include "counter/tone_search.h"
 
 // One high-resolution reading: the frequency of the one tone in the input, in hertz of the
@@ -35,8 +36,10 @@ struct HighResolutionReading {
 // The reading's standard uncertainty comes from the fit itself: the spread of the blocks'
 // phases about the line (noise, hum, a neighbour, modulation all show there), scaled by the
 // share of it that moves a slope (slow wander of the phase counts once per stretch it stays
-// alike, a periodic disturbance largely cancels along the line), over the span of the fit; and a
-// frequency that bends within the span adds the miss of the line's slope from the span's mean. The
+// alike, a periodic disturbance largely cancels along the line), over the span of the fit; a
+// periodic disturbance found in the blocks (PeriodicDisturbance) adds what it moved the slope by;
+// and a frequency that bends within the span adds the miss of the line's slope from the span's
+// mean. A drifting tone's blocks are solved each at its own frequency along the fit's bend. The
 // digits shown stop at the uncertainty's first significant digit; an uncertainty above
 // kLargestUncertaintyHertz holds no reading. Each new frame is mixed once, into its block, as it
 // arrives; a reading fits the stored block sums. Only a reference that moved by more than 1/500 of
@@ -99,14 +102,16 @@ class HighResolutionFrequency {
     double mean = 0;
     double slope = 0;
     double sumSquares = 0;  // of k - middle
+    double bend = 0;        // the phase's part along (k - middle)^2, radians per block squared
   };
 
   void tune(const FrameRing& ring, double hertz);
   void mixUpTo(const FrameRing& ring, uint64_t end);
   Fit fit();
   Fit inBand(Fit fit) const;
-  Fit solvedFit(double hertz);
-  void solveTones(double hertz);
+  // Solved at `hertz`, or in each block at its own frequency along the bend of `bent`.
+  Fit solvedFit(double hertz, const Fit* bent = nullptr);
+  void solveTones(double hertz, const Fit* bent);
   int blocksInGate() const;
   double slopeSigma(const Fit& fit, bool longRun);
   double uncertaintyHertz(const Fit& fit, bool longRun);
@@ -140,4 +145,5 @@ class HighResolutionFrequency {
   int capacityBlocks_ = 0;
   std::unique_ptr<Block[]> blocks_;      // ring of complete blocks, index k % capacityBlocks_
   std::unique_ptr<double[]> residuals_;  // the fitted line's residuals, one per block
+  PeriodicDisturbance disturbance_;
 };

@@ -298,13 +298,19 @@ TEST(HighResolutionFrequency, UncertaintyIsCalibratedOverSignalClasses) {
   const Class classes[] = {
       {"white noise, 20 dB", {.snrDb = 20}, true},
       {"white noise, 50 dB", {.snrDb = 50}, true},
-      {"50 Hz hum at -20 dB", {.snrDb = 60, .secondHertz = 50, .secondLevel = 0.1}, false},
+      {"50 Hz hum at -20 dB", {.snrDb = 60, .secondHertz = 50, .secondLevel = 0.1}, true},
+      {"60 Hz hum at -30 dB", {.snrDb = 60, .secondHertz = 60, .secondLevel = 0.03}, true},
       {"DC offset of 0.2", {.snrDb = 40, .offset = 0.2 * 32768}, true},
       {"H2 and H3 at -10 dBc", {.snrDb = 40, .harmonicDbc = -10}, true},
       {"onset after noise", {.snrDb = 40, .silentFrames = 20000}, true},
-      {"drift 0.5 Hz/s", {.snrDb = 40, .driftPerSecond = 0.5}, false},
-      {"a neighbour at -20 dB", {.snrDb = 60, .secondHertz = 1015.5, .secondLevel = 0.1}, false},
-      {"vibrato 4 Hz +-0.5 Hz", {.snrDb = 40, .vibratoHertz = 4, .vibratoDepthHertz = 0.5}, true},
+      {"drift 0.1 Hz/s", {.snrDb = 40, .driftPerSecond = 0.1}, true},
+      {"a neighbour at -20 dB", {.snrDb = 60, .secondHertz = 1015.5, .secondLevel = 0.1}, true},
+      {"a tone at 1007.1 Hz at -20 dB",
+       {.snrDb = 60, .secondHertz = 1007.1, .secondLevel = 0.1},
+       true},
+      {"vibrato 4 Hz +-0.5 Hz", {.snrDb = 40, .vibratoHertz = 4, .vibratoDepthHertz = 0.5}, false},
+      {"vibrato 10 Hz +-0.5 Hz", {.snrDb = 40, .vibratoHertz = 10, .vibratoDepthHertz = 0.5}, true},
+      {"drift 2 Hz/s", {.snrDb = 40, .driftPerSecond = 2}, false},
   };
   for (const Class& c : classes) {
     int readings = 0;
