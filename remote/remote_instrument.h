@@ -9,6 +9,7 @@
 #include "core/window_services.h"
 #include "remote/reading_count.h"
 #include "remote/remote_distortion.h"
+#include "remote/remote_flutter_noise.h"
 
 // The high-resolution frequency as the context menu (or the command's --hires and --gate) sets
 // it: the counter, read for its settings and its reading, and the two settings changed as the
@@ -32,4 +33,5 @@ struct RemoteInstrument {
   ReadingCount& readings;
   HighResolutionSetting* highResolution = nullptr;  // none: the commands answer -241
   RemoteDistortion* distortion = nullptr;           // none: the distortion queries answer -241
+  RemoteFlutterNoise* meters = nullptr;  // none: the flutter and noise queries answer -241
 };

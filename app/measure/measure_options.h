@@ -60,6 +60,13 @@ struct MeasureOptions {
   // Measure the clock error against a reference of this true frequency instead of printing
   // readings.
   std::optional<double> calibrateHertz;
+
+  // The repair bench's meters as extra columns: wow and flutter of a test tone of
+  // flutterToneHertz (1 .. 10 kHz), and the weighted noise.
+  bool flutter = false;
+  double flutterToneHertz = 3150;
+  bool flutterToneGiven = false;
+  bool noise = false;
 };
 
 // The options, or the one line that tells what is wrong with the command line.

@@ -42,6 +42,12 @@ const DistortionFigures* distortionFiguresOf(const MeasuringInstrument& instrume
   return analysis != nullptr && analysis->distortion() ? &analysis->figures() : nullptr;
 }
 
+// The meters' columns when --flutter or --noise asked for them, else none.
+const FlutterNoiseColumns* metersOf(const MeasuringInstrument& instrument) {
+  const CycleAnalysis* analysis = instrument.analysis();
+  return analysis != nullptr ? analysis->meters() : nullptr;
+}
+
 CycleReading shownReading(MeasuringInstrument& instrument) {
   return cycleReading(instrument.state(), &instrument.highResolution());
 }
@@ -82,6 +88,9 @@ std::string csvRow(MeasuringInstrument& instrument, double seconds) {
   if (const Uncertainty u = uncertaintyOf(instrument); u.asked) {
     row += ',' + csvNumber(u.hertz) + ',' + csvNumber(u.seconds);
   }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) {
+    for (int i = 0; i < meters->count(); ++i) row += ',' + csvNumber(meters->value(i));
+  }
   return row;
 }
 
@@ -89,6 +98,7 @@ std::string csvGapRow(MeasuringInstrument& instrument, double seconds) {
   std::string row = exact(seconds);
   int columns = 8 + (distortionFiguresOf(instrument) != nullptr ? kDistortionFigureCount : 0);
   if (uncertaintyOf(instrument).asked) columns += 2;
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) columns += meters->count();
   row.append(static_cast<std::size_t>(columns), ',');
   return row;
 }
@@ -116,6 +126,11 @@ std::string jsonLine(MeasuringInstrument& instrument, double seconds) {
     line["frequency_uncertainty_hz"] = jsonNumber(u.hertz);
     line["period_uncertainty_s"] = jsonNumber(u.seconds);
   }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) {
+    for (int i = 0; i < meters->count(); ++i) {
+      line[std::string(meters->name(i))] = jsonNumber(meters->value(i));
+    }
+  }
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -133,6 +148,9 @@ std::string jsonGapLine(MeasuringInstrument& instrument, double seconds) {
     line["frequency_uncertainty_hz"] = nullptr;
     line["period_uncertainty_s"] = nullptr;
   }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) {
+    for (int i = 0; i < meters->count(); ++i) line[std::string(meters->name(i))] = nullptr;
+  }
   return line.dump();
 }
 
@@ -146,6 +164,9 @@ void ReadingPrinter::printHeader(MeasuringInstrument& instrument) {
   }
   if (instrument.highResolution().on()) {
     names.append(",frequency_uncertainty_hz,period_uncertainty_s");
+  }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) {
+    for (int i = 0; i < meters->count(); ++i) names.append(",").append(meters->name(i));
   }
   std::fprintf(out_, "%s\n", names.c_str());
 }
