@@ -35,7 +35,7 @@ void FlutterSpectrumPlot::setSpectrum(const FlutterSpectrum& spectrum) {
 void FlutterSpectrumPlot::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().base());
-  const QRectF area = QRectF(rect()).adjusted(48, 10, -12, -28);
+  const QRectF area = QRectF(rect()).adjusted(48, 10, -30, -28);
   p.setPen(palette().mid().color());
   p.drawRect(area);
   const auto xOf = [&area](double hertz) {

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "core/frame_ring.h"
 #include "meters/flutter_test_tone.h"
@@ -63,6 +67,40 @@ TEST(FlutterWindow, MenuEntryOpensOneWindowThatClosesWithThePanel) {
   panel.close();
   QApplication::processEvents();
   EXPECT_TRUE(opener.window() == nullptr || !opener.window()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The README's picture: a cassette deck's test tone, 0.3 % fast, its speed varying 0.06 % at
+// 4 Hz (a pinch roller) and 0.03 % at 33 Hz (the capstan). With TAVIK_ANALYSIS_SCREENSHOTS set
+// to a folder (scripts/analysis-screenshots) the picture is written there.
+TEST(FlutterWindow, AsTheReadmeShowsIt) {
+  const double rate = 48000;
+  FrameRing ring(11 * 48000);
+  ring.setSampleRate(48000);
+  std::vector<float> frames(static_cast<std::size_t>(9 * rate));
+  const double mean = 3150 * 1.003;
+  const double twoPi = 2 * std::numbers::pi;
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    const double t = static_cast<double>(n) / rate;
+    double cycles = mean * t;
+    for (const auto& [depth, hertz] : {std::pair{0.0006, 4.0}, std::pair{0.0003, 33.0}}) {
+      cycles += mean * depth * (1 - std::cos(twoPi * hertz * t)) / (twoPi * hertz);
+    }
+    frames[n] = static_cast<float>(0.5 * std::sin(twoPi * (cycles - std::floor(cycles))));
+  }
+  ring.push(frames);
+  FlutterWindow window(ring);
+  window.resize(520, 560);
+  window.refresh();
+  EXPECT_EQ(window.reading(FlutterWindow::SpeedError).text(), "+0.300 %");
+  const QByteArray folder = qgetenv("TAVIK_ANALYSIS_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  window.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.grab().save(QString::fromUtf8(folder) + "/flutter-window.png"));
 }
 
 }  // namespace
