@@ -18,6 +18,11 @@ class RemoteFlutterNoise {
   const FlutterReading& flutter(const FrameRing& ring, uint64_t cycle);
   const NoiseReading& noise(const FrameRing& ring, uint64_t cycle);
 
+  // The reference level signal-to-noise ratios are read against, in dBFS (0: full scale; or a
+  // tone measured before the noise).
+  double referenceDbfs() const { return referenceDbfs_; }
+  void setReferenceDbfs(double dbfs) { referenceDbfs_ = dbfs; }
+
   double toneHertz() const { return flutter_->toneHertz(); }
   // A change starts the flutter reading again.
   void setToneHertz(double hertz) {
@@ -34,4 +39,5 @@ class RemoteFlutterNoise {
   uint64_t noiseCycle_ = 0;
   bool flutterRead_ = false;
   bool noiseRead_ = false;
+  double referenceDbfs_ = 0;
 };

@@ -322,8 +322,19 @@ void answerNoise(ScpiCall& call) {
   call.answer = nr3(r.present ? std::optional<double>(r.of(Weighting)) : std::nullopt);
 }
 
-// Waits for the next complete reading and answers its noise in dBFS through the weighting
-// given (unweighted when none).
+// The same as a signal-to-noise ratio in dB against the reference level.
+template <NoiseWeighting Weighting>
+void answerSignalToNoise(ScpiCall& call) {
+  RemoteInstrument& i = call.instrument;
+  const NoiseReading& r = i.meters->noise(i.highResolution->counter().ring(), i.readings.completed);
+  call.answer = nr3(
+      r.present ? std::optional<double>(signalToNoiseDb(r.of(Weighting), i.meters->referenceDbfs()))
+                : std::nullopt);
+}
+
+// Waits for the next complete reading and answers its noise in dBFS (or, with `ratio`, the
+// signal-to-noise ratio) through the weighting given (unweighted when none).
+template <bool Ratio>
 void measureNoise(ScpiCall& call) {
   std::size_t weighting = 0;
   if (!call.unit.parameters.empty()) {
@@ -338,10 +349,27 @@ void measureNoise(ScpiCall& call) {
     call.answer = kNotANumber;
     return;
   }
-  constexpr ScpiHandler kAnswers[] = {answerNoise<NoiseWeighting::Unweighted>,
-                                      answerNoise<NoiseWeighting::A>,
-                                      answerNoise<NoiseWeighting::Itu468>};
-  call.afterReading = kAnswers[weighting];
+  constexpr ScpiHandler kNoise[] = {answerNoise<NoiseWeighting::Unweighted>,
+                                    answerNoise<NoiseWeighting::A>,
+                                    answerNoise<NoiseWeighting::Itu468>};
+  constexpr ScpiHandler kRatio[] = {answerSignalToNoise<NoiseWeighting::Unweighted>,
+                                    answerSignalToNoise<NoiseWeighting::A>,
+                                    answerSignalToNoise<NoiseWeighting::Itu468>};
+  call.afterReading = Ratio ? kRatio[weighting] : kNoise[weighting];
+}
+
+// The signal-to-noise ratio's reference level in dBFS.
+constexpr ScpiNumberRule kNoiseReferenceRule{-400, 100, 0, ""};
+
+void setNoiseReference(ScpiCall& call) {
+  RemoteFlutterNoise* m = meters(call);
+  if (m == nullptr) return;
+  const ScpiNumber n = readScpiNumber(parameter(call), kNoiseReferenceRule);
+  if (n.error != 0) {
+    call.status.reportError(n.error);
+    return;
+  }
+  m->setReferenceDbfs(n.value);
 }
 
 std::string_view quantityName(RemoteQuantity quantity) {
@@ -488,6 +516,7 @@ void reset(ScpiCall& call) {
   if (call.instrument.distortion != nullptr) call.instrument.distortion->setSettings({});
   if (call.instrument.meters != nullptr) {
     call.instrument.meters->setToneHertz(FlutterMeter::kNominalHertz);
+    call.instrument.meters->setReferenceDbfs(0);
   }
   press(call, PanelKey::Stop);
   measurementChanged(call.instrument.readings);
@@ -830,7 +859,8 @@ const ScpiCommand kCommands[] = {
     {"MEASure:FLUTter:DRIFt", nullptr, 0, measureFlutter<3>},
     {"MEASure:FLUTter:SPEed", nullptr, 0, measureFlutter<4>},
     {"MEASure:FLUTter:FREQuency", nullptr, 0, measureFlutter<5>},
-    {"MEASure:NOISe", nullptr, 0, measureNoise, 0, 1},
+    {"MEASure:NOISe", nullptr, 0, measureNoise<false>, 0, 1},
+    {"MEASure:NOISe:SNR", nullptr, 0, measureNoise<true>, 0, 1},
     {"CONFigure:FREQuency", [](ScpiCall& c) { configure(c, RemoteQuantity::Frequency); }, 0,
      nullptr, 2},
     {"CONFigure:PERiod", [](ScpiCall& c) { configure(c, RemoteQuantity::Period); }, 0, nullptr, 2},
@@ -866,6 +896,10 @@ const ScpiCommand kCommands[] = {
      setDistortion<&DistortionSettings::averages, 1, kMostAverages, 1>, 1,
      queryDistortion<&DistortionSettings::averages>},
     {"[SENSe:]FLUTter:TONE", setFlutterTone, 1, queryFlutterTone},
+    {"[SENSe:]NOISe:REFerence", setNoiseReference, 1,
+     [](ScpiCall& c) {
+       if (RemoteFlutterNoise* m = meters(c)) c.answer = nr3(m->referenceDbfs());
+     }},
     {"[SENSe:]DISTortion:HARMonics",
      setDistortion<&DistortionSettings::lastHarmonic, kFirstHarmonic, kMostHarmonics + 1,
                    kLastHarmonic>,

@@ -532,6 +532,11 @@ TEST_F(ScpiSessionTest, FlutterAndNoiseQueriesAnswerWithTheNextReading) {
   EXPECT_NEAR(measure("MEAS:NOIS? UNW"), -6.02, 0.05);
   EXPECT_NEAR(measure("MEAS:NOIS? A"), -6.02 + 1.2, 0.1);
   EXPECT_NEAR(measure("MEAS:NOIS? ITU468"), -6.02 + 9.0, 0.1);
+  // Signal to noise: re 0 dBFS, then re a level measured before (here the tone itself).
+  EXPECT_NEAR(measure("MEAS:NOIS:SNR?"), 6.02, 0.05);
+  EXPECT_EQ(send({"NOIS:REF -6.02", "SENS:NOIS:REF?"}), "-6.02000000E+00\n");
+  EXPECT_NEAR(measure("MEAS:NOIS:SNR? UNW"), 0, 0.05);
+  EXPECT_NEAR(measure("MEAS:NOIS:SNR? A"), -1.2, 0.1);
   // The test tone told apart: 3 kHz is 5 % off it, 5 kHz no test tone.
   EXPECT_EQ(send({"FLUT:TONE 3 KHZ", "FLUT:TONE?"}), "+3.00000000E+03\n");
   EXPECT_NEAR(measure("MEAS:FLUT:SPE?"), 5.525, 0.002);
@@ -541,7 +546,7 @@ TEST_F(ScpiSessionTest, FlutterAndNoiseQueriesAnswerWithTheNextReading) {
   EXPECT_EQ(send({"FLUT:TONE 999", "FLUT:TONE 10001", "MEAS:NOIS? C"}), "9.91E+37\n");
   EXPECT_EQ(errors(), (std::vector<int>{scpi_error::kDataOutOfRange, scpi_error::kDataOutOfRange,
                                         scpi_error::kIllegalParameterValue}));
-  EXPECT_EQ(send({"*RST", "FLUT:TONE?"}), "+3.15000000E+03\n");
+  EXPECT_EQ(send({"*RST", "FLUT:TONE?;:NOIS:REF?"}), "+3.15000000E+03;+0.00000000E+00\n");
   instrument.meters = nullptr;
   EXPECT_EQ(send({"MEAS:FLUT?"}), "9.91E+37\n");
   EXPECT_EQ(errors(), std::vector<int>{scpi_error::kHardwareMissing});
