@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The meter fed as the instrument feeds it: a buffer of 4096 frames at a time.
 FlutterReading measure(const std::vector<float>& frames, double rate, double tone = 3150,
                        FlutterMeter* meter = nullptr) {
