@@ -28,6 +28,8 @@ constexpr int kMostTaps = 2049;
 
 // The tone must carry at least half the input's power.
 constexpr double kLeastToneShare = 0.5;
+// A stretch where the tone's power falls below this share of its mean is a dropout.
+constexpr double kDropoutShare = 0.25;
 // The two-sigma meter's levels: exceeded 2.5 % and 97.5 % of the time.
 constexpr double kTail = 0.025;
 constexpr int kFine = 4;  // the track's rate is multiplied by this for the meter
@@ -201,12 +203,12 @@ std::size_t FlutterMeter::trackSize() const {
 }
 
 double FlutterMeter::track(std::size_t i) const {
-  const uint64_t index = stored_ - trackSize() + i;
+  const uint64_t index = stored_ - trackSize() + first_ + i;
   return frequency_[static_cast<std::size_t>(index % kTrackCapacity)];
 }
 
 void FlutterMeter::fillDeviation(double meanHertz) {
-  const std::size_t n = trackSize() - 3;
+  const std::size_t n = trackSize() - first_ - 3;
   for (std::size_t j = 0; j < n; ++j) {
     // The five-point derivative of the phase from four successive phase steps.
     const double hertz = (7 * (track(j + 1) + track(j + 2)) - track(j) - track(j + 3)) / 12;
@@ -215,7 +217,7 @@ void FlutterMeter::fillDeviation(double meanHertz) {
 }
 
 double FlutterMeter::twoSigma(const std::vector<double>& values, std::size_t first) {
-  const std::size_t n = trackSize() - 3;
+  const std::size_t n = trackSize() - first_ - 3;
   static constexpr CubicWeights kAt[kFine - 1] = {cubicAt(0.25), cubicAt(0.5), cubicAt(0.75)};
   std::size_t count = 0;
   for (std::size_t i = first; i + 2 < n; ++i) {
@@ -243,23 +245,37 @@ FlutterReading FlutterMeter::read() {
     r.problem = rate_ == 0 ? "no input" : "the input's rate is too low or too high for the tone";
     return r;
   }
-  const std::size_t n = trackSize();
-  const std::size_t settle = static_cast<std::size_t>(kSettleSeconds * trackRate_);
-  if (n < settle + static_cast<std::size_t>(kFewestSeconds * trackRate_) + 4) {
-    r.problem = "too little of the tone yet";
-    return r;
-  }
-  double tone = 0, input = 0, sum = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t slot = static_cast<std::size_t>((stored_ - n + i) % kTrackCapacity);
-    tone += tonePower_[slot];
-    input += inputPower_[slot];
-    sum += frequency_[slot];
+  first_ = 0;
+  const std::size_t held = trackSize();
+  const auto slotOf = [this, held](std::size_t i) {
+    return static_cast<std::size_t>((stored_ - held + i) % kTrackCapacity);
+  };
+  double tone = 0, input = 0;
+  for (std::size_t i = 0; i < held; ++i) {
+    tone += tonePower_[slotOf(i)];
+    input += inputPower_[slotOf(i)];
   }
   if (!(input > 0) || tone < kLeastToneShare * input) {
     r.problem = "no tone near the test tone";
     return r;
   }
+  // A dropout (the tone's power below a quarter of its mean) breaks the speed track: the
+  // reading rests on what follows the last one.
+  const double dropout = kDropoutShare * tone / static_cast<double>(held);
+  for (std::size_t i = held; i-- > 0;) {
+    if (tonePower_[slotOf(i)] < dropout) {
+      first_ = i + 1;
+      break;
+    }
+  }
+  const std::size_t n = held - first_;
+  const std::size_t settle = static_cast<std::size_t>(kSettleSeconds * trackRate_);
+  if (n < settle + static_cast<std::size_t>(kFewestSeconds * trackRate_) + 4) {
+    r.problem = first_ > 0 ? "the tone dropped out" : "too little of the tone yet";
+    return r;
+  }
+  double sum = 0;
+  for (std::size_t i = first_; i < held; ++i) sum += frequency_[slotOf(i)];
   r.meanHertz = sum / static_cast<double>(n);
   r.speedErrorPercent = 100 * (r.meanHertz - toneHertz_) / toneHertz_;
   if (std::abs(r.speedErrorPercent) > kLargestSpeedErrorPercent) {

@@ -42,7 +42,9 @@ struct FlutterSpectrum {
 // the flutter weighting. After the filters settle (kSettleSeconds) each is read as the two-sigma
 // statistical meter does: half the spread between the levels exceeded 2.5 % and 97.5 % of the
 // time (a sinusoidal deviation of +-A reads A within 0.4 %, Gaussian flutter twice its standard
-// deviation), over the track at four times its rate. Storage is allocated at construction.
+// deviation), over the track at four times its rate. A dropout of the tone (its power below a
+// quarter of its mean) breaks the track: a reading rests on what follows the last one. Storage is
+// allocated at construction.
 class FlutterMeter {
  public:
   static constexpr double kTrackSeconds = 10;
@@ -107,8 +109,9 @@ class FlutterMeter {
   std::vector<double> frequency_;
   std::vector<double> tonePower_;
   std::vector<double> inputPower_;
-  uint64_t stored_ = 0;  // samples ever stored since the start
-  double inputSum_ = 0;  // the input's square sum since the last speed sample
+  uint64_t stored_ = 0;    // samples ever stored since the start
+  std::size_t first_ = 0;  // the reading's first track sample: the one after the last dropout
+  double inputSum_ = 0;    // the input's square sum since the last speed sample
   int inputCount_ = 0;
 
   // Scratch space of a reading.

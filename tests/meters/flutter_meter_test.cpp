@@ -148,6 +148,25 @@ TEST(FlutterMeter, NoReadingWithoutTheTestTone) {
   }
 }
 
+// A dropout of 5 ms (a tape's splice, a sound server's underrun) would ring through the
+// weighting for seconds: the reading rests on the tone after it, or is none while that is short.
+TEST(FlutterMeter, ReadsOnlyWhatFollowsADropout) {
+  std::vector<float> frames = FmTone{.depth = 0.001}.frames();
+  const auto silence = [&frames](double at) {
+    std::fill_n(frames.begin() + static_cast<std::ptrdiff_t>(at * 48000), 240, 0.0f);
+  };
+  silence(2.5);
+  FlutterReading r = measure(frames, 48000);
+  ASSERT_TRUE(r.present) << r.problem;
+  EXPECT_NEAR(r.weightedPeakPercent, 0.1, 0.002);
+  EXPECT_NEAR(r.speedErrorPercent, 0, 0.001);
+  EXPECT_LT(r.spanSeconds, 3.6);
+  silence(6.5);
+  r = measure(frames, 48000);
+  EXPECT_FALSE(r.present);
+  EXPECT_EQ(r.problem, "the tone dropped out");
+}
+
 TEST(FlutterMeter, AGapOfTheRingStartsTheTrackAgain) {
   const std::vector<float> frames = FmTone{}.frames();
   FrameRing ring(11 * 48000);
