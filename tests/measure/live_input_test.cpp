@@ -83,10 +83,11 @@ TEST_F(LiveInput, AnInputLostInMidRunEndsWithOneLineAndAFailingExit) {
 
 // The flutter and noise meters on the live input: the server's steady 1000 Hz tone at half
 // scale has no flutter and no speed error against the sound card's own clock, and reads -6.02
-// dBFS through each weighting (all three give 0 dB at 1 kHz).
+// dBFS through each weighting (all three give 0 dB at 1 kHz). On a loaded machine the tone's
+// player can fall behind and leave a dropout: the run is long enough for a reading after one.
 TEST_F(LiveInput, FlutterAndNoiseOfTheLiveTone) {
   TempFolder folder;
-  const CommandResult r = runMeasure({"--device", "0", "--cycles", "50", "--flutter",
+  const CommandResult r = runMeasure({"--device", "0", "--cycles", "80", "--flutter",
                                       "--flutter-tone", "1000", "--noise", "--format", "json"},
                                      folder);
   ASSERT_EQ(r.exitCode, 0) << r.err;
