@@ -27,6 +27,7 @@
 #include "remote/counted_cycle.h"
 #include "remote/remote_meters.h"
 #include "ui/analysis_windows.h"
+#include "ui/flutter_window.h"
 #include "ui/front_panel.h"
 #include "ui/help_window.h"
 #include "ui/high_resolution_controls.h"
@@ -115,6 +116,9 @@ int runPanel(int argc, char** argv) {
   panel.setInputNamer([&] { return input.deviceName(state->DeviceId).value_or(std::string()); });
   QObject::connect(&panel, &TavikCounter::helpRequested, &panel, [&help] { help.open(); });
   addAnalysisMenuEntries(panel.menu(), analysis);
+  FlutterWindowOpener flutter(hires->ring());
+  addFlutterMenuEntry(panel.menu(), flutter);
+  flutter.closeWithPanel(panel);
   analysis.rememberPlacesIn(state->Added);
   analysis.closeWithPanel(panel);
   MeterWindows meterWindows(meters, readings, *state);

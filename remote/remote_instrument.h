@@ -11,6 +11,7 @@
 #include "remote/reading_count.h"
 #include "remote/remote_distortion.h"
 #include "remote/remote_meters.h"
+#include "remote/remote_flutter_noise.h"
 
 // The high-resolution frequency as the context menu (or the command's --hires and --gate) sets
 // it: the counter, read for its settings and its reading, and the two settings changed as the
@@ -36,4 +37,5 @@ struct RemoteInstrument {
   RemoteDistortion* distortion = nullptr;           // none: the distortion queries answer -241
   RemoteMeters* meters = nullptr;  // none: the gain, phase and intermodulation queries answer -241
   GeneratorPlayer* generator = nullptr;  // none: the SOURce and OUTPut commands answer -241
+  RemoteFlutterNoise* flutterNoise = nullptr;  // none: the flutter and noise queries answer -241
 };

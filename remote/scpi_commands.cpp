@@ -314,6 +314,119 @@ void queryDistortion(ScpiCall& call) {
   if (RemoteDistortion* meter = distortion(call)) call.answer = nr1(meter->settings().*Field);
 }
 
+// The flutter and noise meters and the ring they read; null (with -241) where the instrument
+// has either not.
+RemoteFlutterNoise* meters(ScpiCall& call) {
+  RemoteInstrument& i = call.instrument;
+  if (i.flutterNoise == nullptr || i.highResolution == nullptr) {
+    call.status.reportError(scpi_error::kHardwareMissing);
+    return nullptr;
+  }
+  return i.flutterNoise;
+}
+
+// The flutter readings of the reading that completed just now, in the command's column order:
+// weighted peak, unweighted peak, weighted RMS, drift, speed error (all %), mean frequency (Hz).
+template <int Figure>
+void answerFlutter(ScpiCall& call) {
+  RemoteInstrument& i = call.instrument;
+  const FlutterReading& r =
+      i.flutterNoise->flutter(i.highResolution->counter().ring(), i.readings.completed);
+  const double figures[] = {r.weightedPeakPercent, r.unweightedPeakPercent, r.weightedRmsPercent,
+                            r.driftPercent,        r.speedErrorPercent,     r.meanHertz};
+  call.answer = nr3(r.present ? std::optional<double>(figures[Figure]) : std::nullopt);
+}
+
+// Waits for the next complete reading and answers its flutter figure.
+template <int Figure>
+void measureFlutter(ScpiCall& call) {
+  if (meters(call) == nullptr || !captureRuns(call)) {
+    call.answer = kNotANumber;
+    return;
+  }
+  call.afterReading = answerFlutter<Figure>;
+}
+
+constexpr ScpiNumberRule kFlutterToneRule{FlutterMeter::kLowestToneHertz,
+                                          FlutterMeter::kHighestToneHertz,
+                                          FlutterMeter::kNominalHertz, "HZ"};
+
+void setFlutterTone(ScpiCall& call) {
+  RemoteFlutterNoise* m = meters(call);
+  if (m == nullptr) return;
+  const ScpiNumber n = readScpiNumber(parameter(call), kFlutterToneRule);
+  if (n.error != 0) {
+    call.status.reportError(n.error);
+    return;
+  }
+  m->setToneHertz(n.value);
+}
+
+void queryFlutterTone(ScpiCall& call) {
+  if (RemoteFlutterNoise* m = meters(call)) call.answer = nr3(m->toneHertz());
+}
+
+// The weightings MEASure:NOISe? takes, in NoiseWeighting's order.
+constexpr std::array<std::string_view, kNoiseWeightings> kNoiseWeightingWords = {"UNWeighted", "A",
+                                                                                 "ITU468"};
+
+template <NoiseWeighting Weighting>
+void answerNoise(ScpiCall& call) {
+  RemoteInstrument& i = call.instrument;
+  const NoiseReading& r = i.flutterNoise->noise(i.highResolution->counter().ring(), i.readings.completed);
+  call.answer = nr3(r.present ? std::optional<double>(r.of(Weighting)) : std::nullopt);
+}
+
+// The same as a signal-to-noise ratio in dB against the reference level.
+template <NoiseWeighting Weighting>
+void answerSignalToNoise(ScpiCall& call) {
+  RemoteInstrument& i = call.instrument;
+  const NoiseReading& r = i.flutterNoise->noise(i.highResolution->counter().ring(), i.readings.completed);
+  call.answer = nr3(
+      r.present ? std::optional<double>(signalToNoiseDb(r.of(Weighting), i.flutterNoise->referenceDbfs()))
+                : std::nullopt);
+}
+
+// Waits for the next complete reading and answers its noise in dBFS (or, with `ratio`, the
+// signal-to-noise ratio) through the weighting given (unweighted when none).
+template <bool Ratio>
+void measureNoise(ScpiCall& call) {
+  std::size_t weighting = 0;
+  if (!call.unit.parameters.empty()) {
+    const auto index = choice(call, kNoiseWeightingWords);
+    if (!index) {
+      call.answer = kNotANumber;
+      return;
+    }
+    weighting = *index;
+  }
+  if (meters(call) == nullptr || !captureRuns(call)) {
+    call.answer = kNotANumber;
+    return;
+  }
+  constexpr ScpiHandler kNoise[] = {answerNoise<NoiseWeighting::Unweighted>,
+                                    answerNoise<NoiseWeighting::A>,
+                                    answerNoise<NoiseWeighting::Itu468>};
+  constexpr ScpiHandler kRatio[] = {answerSignalToNoise<NoiseWeighting::Unweighted>,
+                                    answerSignalToNoise<NoiseWeighting::A>,
+                                    answerSignalToNoise<NoiseWeighting::Itu468>};
+  call.afterReading = Ratio ? kRatio[weighting] : kNoise[weighting];
+}
+
+// The signal-to-noise ratio's reference level in dBFS.
+constexpr ScpiNumberRule kNoiseReferenceRule{-400, 100, 0, ""};
+
+void setNoiseReference(ScpiCall& call) {
+  RemoteFlutterNoise* m = meters(call);
+  if (m == nullptr) return;
+  const ScpiNumber n = readScpiNumber(parameter(call), kNoiseReferenceRule);
+  if (n.error != 0) {
+    call.status.reportError(n.error);
+    return;
+  }
+  m->setReferenceDbfs(n.value);
+}
+
 std::string_view quantityName(RemoteQuantity quantity) {
   switch (quantity) {
     case RemoteQuantity::Frequency:
@@ -458,6 +571,10 @@ void reset(ScpiCall& call) {
   call.instrument.panel.setText(PanelElement::Text3, kFactoryTrigText);
   if (call.instrument.distortion != nullptr) call.instrument.distortion->setSettings({});
   resetGenerator(call);
+  if (call.instrument.flutterNoise != nullptr) {
+    call.instrument.flutterNoise->setToneHertz(FlutterMeter::kNominalHertz);
+    call.instrument.flutterNoise->setReferenceDbfs(0);
+  }
   press(call, PanelKey::Stop);
   measurementChanged(call.instrument.readings);
   call.measurement = ScpiMeasurement{};
@@ -796,6 +913,14 @@ const ScpiCommand kCommands[] = {
     {"MEASure:DISTortion:THD:BOUNd", nullptr, 0, measureDistortion<7>},
     {"MEASure:DISTortion:THDN:AWEighted", nullptr, 0, measureDistortion<8>},
     {"MEASure:DISTortion:SINAD:AWEighted", nullptr, 0, measureDistortion<9>},
+    {"MEASure:FLUTter[:WEIGhted]", nullptr, 0, measureFlutter<0>},
+    {"MEASure:FLUTter:UNWeighted", nullptr, 0, measureFlutter<1>},
+    {"MEASure:FLUTter:RMS", nullptr, 0, measureFlutter<2>},
+    {"MEASure:FLUTter:DRIFt", nullptr, 0, measureFlutter<3>},
+    {"MEASure:FLUTter:SPEed", nullptr, 0, measureFlutter<4>},
+    {"MEASure:FLUTter:FREQuency", nullptr, 0, measureFlutter<5>},
+    {"MEASure:NOISe", nullptr, 0, measureNoise<false>, 0, 1},
+    {"MEASure:NOISe:SNR", nullptr, 0, measureNoise<true>, 0, 1},
     {"CONFigure:FREQuency", [](ScpiCall& c) { configure(c, RemoteQuantity::Frequency); }, 0,
      nullptr, 2},
     {"CONFigure:PERiod", [](ScpiCall& c) { configure(c, RemoteQuantity::Period); }, 0, nullptr, 2},
@@ -830,6 +955,11 @@ const ScpiCommand kCommands[] = {
     {"[SENSe:]DISTortion:AVERage[:COUNt]",
      setDistortion<&DistortionSettings::averages, 1, kMostAverages, 1>, 1,
      queryDistortion<&DistortionSettings::averages>},
+    {"[SENSe:]FLUTter:TONE", setFlutterTone, 1, queryFlutterTone},
+    {"[SENSe:]NOISe:REFerence", setNoiseReference, 1,
+     [](ScpiCall& c) {
+       if (RemoteFlutterNoise* m = meters(c)) c.answer = nr3(m->referenceDbfs());
+     }},
     {"[SENSe:]DISTortion:HARMonics",
      setDistortion<&DistortionSettings::lastHarmonic, kFirstHarmonic, kMostHarmonics + 1,
                    kLastHarmonic>,

@@ -10,10 +10,18 @@ CycleAnalysis::CycleAnalysis(const MeasureOptions& options)
       spectrum_(!options.spectrumPath.empty()),
       settings_{options.lastHarmonic, options.averages} {
   if (!options.plotPath.empty()) trend_ = std::make_unique<TrendRing>();
+  if (FlutterNoiseColumns::wanted(options)) {
+    meters_ = std::make_unique<FlutterNoiseColumns>(options);
+  }
 }
 
 bool CycleAnalysis::wanted(const MeasureOptions& options) {
-  return options.thd || !options.plotPath.empty() || !options.spectrumPath.empty();
+  return options.thd || !options.plotPath.empty() || !options.spectrumPath.empty() ||
+         FlutterNoiseColumns::wanted(options);
+}
+
+void CycleAnalysis::readMeters(const FrameRing& ring) {
+  if (meters_) meters_->update(ring);
 }
 
 void CycleAnalysis::afterCycle(const InstrumentState& state, uint32_t sampleRate) {
@@ -62,17 +70,25 @@ void CycleAnalysis::addToAverage(const PowerSpectrum& s, double rate) {
 
 std::string CycleAnalysis::columns() const {
   std::string text;
-  if (!thd_) return text;
-  for (int i = 0; i < kDistortionFigureCount; ++i) {
-    text.append(", ").append(distortionFigureText(figures_, i));
+  if (thd_) {
+    for (int i = 0; i < kDistortionFigureCount; ++i) {
+      text.append(", ").append(distortionFigureText(figures_, i));
+    }
+  }
+  if (meters_) {
+    for (int i = 0; i < meters_->count(); ++i) text.append(", ").append(meters_->text(i));
   }
   return text;
 }
 
 std::string CycleAnalysis::headerColumns() const {
-  if (!thd_) return {};
   std::string text;
-  for (const std::string_view title : kDistortionFigureTitles) text.append(", ").append(title);
+  if (thd_) {
+    for (const std::string_view title : kDistortionFigureTitles) text.append(", ").append(title);
+  }
+  if (meters_) {
+    for (int i = 0; i < meters_->count(); ++i) text.append(", ").append(meters_->title(i));
+  }
   return text;
 }
 

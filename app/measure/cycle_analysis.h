@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/measure/flutter_noise_columns.h"
 #include "app/measure/measure_options.h"
 #include "core/instrument_state.h"
 #include "datalog/trend_ring.h"
@@ -29,7 +30,13 @@ class CycleAnalysis {
   void afterCycle(const InstrumentState& state, const RecentFrames& frames, uint32_t cycleRate,
                   double toneHertz = 0);
 
-  // The distortion columns of the last cycle, each after ", " (empty without --thd), and the
+  // After a cycle: the meters (--flutter, --noise) read the frames the input's ring gained.
+  void readMeters(const FrameRing& ring);
+  // The meters' columns, or null when none was asked for.
+  const FlutterNoiseColumns* meters() const { return meters_.get(); }
+
+  // The distortion columns of the last cycle, each after ", " and the meters' (empty without
+  // --thd, --flutter or --noise), and the
   // header's names for them.
   std::string columns() const;
   std::string headerColumns() const;
@@ -58,6 +65,7 @@ class CycleAnalysis {
   std::unique_ptr<DistortionAnalyzer> analyzer_ = std::make_unique<DistortionAnalyzer>();
   std::array<float, DistortionAnalyzer::kShortestPoints> samples_{};
   std::unique_ptr<TrendRing> trend_;
+  std::unique_ptr<FlutterNoiseColumns> meters_;
   std::vector<double> powerSum_;
   mutable std::vector<double> average_;  // made from powerSum_ when asked for
   int64_t summed_ = 0;

@@ -202,6 +202,16 @@ const std::map<std::string_view, ValueOption>& valueOptions() {
          o.gateGiven = true;
          return {};
        }},
+      {"--flutter-tone",
+       [](MeasureOptions& o, std::string_view v) -> std::string {
+         const auto hertz = wholeReal(v);
+         if (!hertz || *hertz < 1000 || *hertz > 10000) {
+           return badNumber("--flutter-tone", v, "a test tone of 1000..10000 Hz");
+         }
+         o.flutterToneHertz = *hertz;
+         o.flutterToneGiven = true;
+         return {};
+       }},
       {"--timebase-ppm",
        [](MeasureOptions& o, std::string_view v) -> std::string {
          const auto ppm = signedReal(v);
@@ -254,6 +264,8 @@ const std::map<std::string_view, FlagOption>& flagOptions() {
       {"--thd", [](MeasureOptions& o) { o.thd = true; }},
       {"--hires", [](MeasureOptions& o) { o.hires = true; }},
       {"--two-channel", [](MeasureOptions& o) { o.twoChannel = true; }},
+      {"--flutter", [](MeasureOptions& o) { o.flutter = true; }},
+      {"--noise", [](MeasureOptions& o) { o.noise = true; }},
   };
   return table;
 }
@@ -343,6 +355,7 @@ std::string highResolutionProblem(const MeasureOptions& options) {
   if (options.lastHarmonic != kLastHarmonic && !distortion) {
     return "--harmonics goes with --thd or --spectrum";
   }
+  if (options.flutterToneGiven && !options.flutter) return "--flutter-tone goes with --flutter";
   return {};
 }
 
@@ -492,6 +505,13 @@ Options (each one is the front panel's key or box of the same name):
                              second, each with its standard uncertainty
   --imd smpte|ccif           add the intermodulation of the selected channel: SMPTE/DIN
                              (60 Hz and 7 kHz at 4:1) or CCIF (19 and 20 kHz at 1:1), % and dB
+  --flutter                  add the wow-and-flutter readings of a test tone over the newest
+                             10 s: weighted peak, unweighted peak and weighted RMS flutter
+                             in %, drift %, speed error % and mean frequency Hz; "----"
+                             where there is none
+  --flutter-tone F           the test tone in Hz (1000..10000, default 3150)
+  --noise                    add the noise over the newest 10 s in dBFS: unweighted
+                             (20 Hz to 20 kHz), A-weighted and ITU-R 468-weighted
   --plot FILE                draw frequency and level against time to FILE (.png or .svg)
   --spectrum FILE            draw the spectrum averaged over the input, with its distortion
                              readings, to FILE (.png or .svg)

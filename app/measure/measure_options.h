@@ -82,6 +82,12 @@ struct MeasureOptions {
   GenerateOptions generate;
   // PlayGenerator: the output to play on; with --serve, the one the remote generator plays on.
   int32_t outputDevice = 0;
+  // The repair bench's meters as extra columns: wow and flutter of a test tone of
+  // flutterToneHertz (1 .. 10 kHz), and the weighted noise.
+  bool flutter = false;
+  double flutterToneHertz = 3150;
+  bool flutterToneGiven = false;
+  bool noise = false;
 };
 
 // The options, or the one line that tells what is wrong with the command line.

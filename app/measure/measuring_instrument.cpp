@@ -112,6 +112,7 @@ void MeasuringInstrument::measureSampleBuffer() {
   if (analysis_ != nullptr) {
     const double toneHertz = hires_->on() ? hires_->uncorrectedHertz().value_or(0) : 0;
     analysis_->afterCycle(*state_, newestFrames(hires_->ring()), sampleRate(), toneHertz);
+    analysis_->readMeters(hires_->ring());
   }
   if (meters_) meters_->afterCycle(*state_, hires_->ring());
 }

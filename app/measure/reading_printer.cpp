@@ -42,6 +42,12 @@ const DistortionFigures* distortionFiguresOf(const MeasuringInstrument& instrume
   return analysis != nullptr && analysis->distortion() ? &analysis->figures() : nullptr;
 }
 
+// The meters' columns when --flutter or --noise asked for them, else none.
+const FlutterNoiseColumns* metersOf(const MeasuringInstrument& instrument) {
+  const CycleAnalysis* analysis = instrument.analysis();
+  return analysis != nullptr ? analysis->meters() : nullptr;
+}
+
 CycleReading shownReading(MeasuringInstrument& instrument) {
   return cycleReading(instrument.state(), &instrument.highResolution());
 }
@@ -85,6 +91,9 @@ std::string csvRow(MeasuringInstrument& instrument, double seconds) {
   if (const MeterReadings* meters = instrument.meters()) {
     for (const auto& value : meters->figures()) row += ',' + csvNumber(value);
   }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) {
+    for (int i = 0; i < meters->count(); ++i) row += ',' + csvNumber(meters->value(i));
+  }
   return row;
 }
 
@@ -95,6 +104,7 @@ std::string csvGapRow(MeasuringInstrument& instrument, double seconds) {
   if (const MeterReadings* meters = instrument.meters()) {
     columns += static_cast<int>(meters->names().size());
   }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) columns += meters->count();
   row.append(static_cast<std::size_t>(columns), ',');
   return row;
 }
@@ -128,6 +138,11 @@ std::string jsonLine(MeasuringInstrument& instrument, double seconds) {
       line[std::string(meters->names()[i])] = jsonNumber(figures[i]);
     }
   }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) {
+    for (int i = 0; i < meters->count(); ++i) {
+      line[std::string(meters->name(i))] = jsonNumber(meters->value(i));
+    }
+  }
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -148,6 +163,9 @@ std::string jsonGapLine(MeasuringInstrument& instrument, double seconds) {
   if (const MeterReadings* meters = instrument.meters()) {
     for (const std::string_view name : meters->names()) line[std::string(name)] = nullptr;
   }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) {
+    for (int i = 0; i < meters->count(); ++i) line[std::string(meters->name(i))] = nullptr;
+  }
   return line.dump();
 }
 
@@ -164,6 +182,9 @@ void ReadingPrinter::printHeader(MeasuringInstrument& instrument) {
   }
   if (const MeterReadings* meters = instrument.meters()) {
     for (const std::string_view name : meters->names()) names.append(",").append(name);
+  }
+  if (const FlutterNoiseColumns* meters = metersOf(instrument)) {
+    for (int i = 0; i < meters->count(); ++i) names.append(",").append(meters->name(i));
   }
   std::fprintf(out_, "%s\n", names.c_str());
 }

@@ -45,6 +45,7 @@ struct ScpiServer::Client {
 ScpiServer::ScpiServer(RemoteInstrument instrument, QObject* parent)
     : QObject(parent), instrument_(instrument) {
   instrument_.distortion = distortion_.get();
+  instrument_.flutterNoise = meters_.get();
   connect(&server_, &QTcpServer::newConnection, this, &ScpiServer::acceptClients);
   watch_.setInterval(kWatchMilliseconds);
   connect(&watch_, &QTimer::timeout, this, [this] {

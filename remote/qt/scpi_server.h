@@ -66,6 +66,7 @@ class ScpiServer : public QObject {
 
   RemoteInstrument instrument_;
   std::unique_ptr<RemoteDistortion> distortion_ = std::make_unique<RemoteDistortion>();
+  std::unique_ptr<RemoteFlutterNoise> meters_ = std::make_unique<RemoteFlutterNoise>();
   QTcpServer server_;
   std::vector<std::unique_ptr<Client>> clients_;
   QTimer watch_;  // answers waiting queries whose capture stopped, closes idle clients

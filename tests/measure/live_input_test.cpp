@@ -106,3 +106,28 @@ TEST_F(LiveInput, MetersReadBothChannelsOfTheLiveInput) {
   EXPECT_TRUE(last["imd_percent"].is_null());
   EXPECT_NE(r.err.find("intermodulation: no low tone"), std::string::npos) << r.err;
 }
+
+// The flutter and noise meters on the live input: the server's steady 1000 Hz tone at half
+// scale has no flutter and no speed error against the sound card's own clock, and reads -6.02
+// dBFS through each weighting (all three give 0 dB at 1 kHz). On a loaded machine the tone's
+// player can fall behind and leave a dropout: the run is long enough for a reading after one.
+TEST_F(LiveInput, FlutterAndNoiseOfTheLiveTone) {
+  TempFolder folder;
+  const CommandResult r = runMeasure({"--device", "0", "--cycles", "80", "--flutter",
+                                      "--flutter-tone", "1000", "--noise", "--format", "json"},
+                                     folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string last = r.lines().back();
+  const auto number = [&last](const std::string& name) {
+    const std::size_t at = last.find("\"" + name + "\":");
+    EXPECT_NE(at, std::string::npos) << last;
+    return std::stod(last.substr(at + name.size() + 3));
+  };
+  EXPECT_LT(number("flutter_weighted_peak_percent"), 0.001) << last;
+  EXPECT_LT(number("flutter_unweighted_peak_percent"), 0.005) << last;
+  EXPECT_NEAR(number("speed_error_percent"), 0, 0.001) << last;
+  EXPECT_NEAR(number("mean_frequency_hz"), 1000, 0.01) << last;
+  for (const char* noise : {"noise_dbfs", "noise_a_dbfs", "noise_468_dbfs"}) {
+    EXPECT_NEAR(number(noise), -6.02, 0.1) << noise << " " << last;
+  }
+}

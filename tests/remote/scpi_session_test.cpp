@@ -104,7 +104,9 @@ class ScpiSessionTest : public ::testing::Test {
   HighResolutionCounter counter;
   MenuHighResolution hires{counter};
   RemoteDistortion distortion;
-  RemoteInstrument instrument{*state, panel, capture, input, readings, &hires, &distortion};
+  RemoteFlutterNoise flutterNoise;
+  RemoteInstrument instrument{*state, panel, capture, input, readings, &hires, &distortion,
+                              nullptr, nullptr, &flutterNoise};
   ScpiSession session{instrumentCommands(), instrument};
 };
 
@@ -499,6 +501,58 @@ TEST_F(ScpiSessionTest, DistortionQueriesAnswerWithTheNextReading) {
   EXPECT_TRUE(std::isnan(measure("MEAS:DIST:THD?")));
   EXPECT_TRUE(std::isnan(measure("MEAS:DIST:SINAD?")));
   EXPECT_TRUE(errors().empty());
+}
+
+// The flutter and noise queries read the input's ring after the next reading: 8 s of a 3150 Hz
+// test tone at half scale, its speed varying +-0.1 % at 4 Hz, 0.5 % fast.
+TEST_F(ScpiSessionTest, FlutterAndNoiseQueriesAnswerWithTheNextReading) {
+  FrameRing& ring = const_cast<FrameRing&>(counter.ring());
+  ring.setSampleRate(44100);
+  std::vector<float> frames(8 * 44100);
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    const double t = static_cast<double>(n) / 44100;
+    const double mean = 3150 * 1.005;
+    const double cycles = mean * t + mean * 0.001 * (1 - std::cos(2 * std::numbers::pi * 4 * t)) /
+                                         (2 * std::numbers::pi * 4);
+    frames[n] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * cycles));
+  }
+  ring.push(frames);
+  const auto measure = [this](const std::string& query) {
+    EXPECT_EQ(send({query}), "");  // the answer waits for the next reading
+    completeReading();
+    const std::string answer = send({});
+    return answer == "9.91E+37\n" ? std::nan("") : std::stod(answer);
+  };
+  EXPECT_NEAR(measure("MEAS:FLUT?"), 0.1, 0.002);
+  EXPECT_NEAR(measure("MEASURE:FLUTTER:WEIGHTED?"), 0.1, 0.002);
+  EXPECT_NEAR(measure("MEAS:FLUT:UNW?"), 0.1, 0.002);
+  EXPECT_NEAR(measure("MEAS:FLUT:RMS?"), 0.1 / std::sqrt(2.0), 0.002);
+  EXPECT_NEAR(measure("MEAS:FLUT:SPE?"), 0.5, 0.001);
+  EXPECT_NEAR(measure("MEAS:FLUT:FREQ?"), 3150 * 1.005, 0.03);
+  EXPECT_NEAR(measure("MEAS:FLUT:DRIF?"), 0, 0.01);
+  // A half-scale sine reads -6.02 dBFS unweighted; 3.15 kHz lies at +9.0 dB on the 468 curve.
+  EXPECT_NEAR(measure("MEAS:NOIS?"), -6.02, 0.05);
+  EXPECT_NEAR(measure("MEAS:NOIS? UNW"), -6.02, 0.05);
+  EXPECT_NEAR(measure("MEAS:NOIS? A"), -6.02 + 1.2, 0.1);
+  EXPECT_NEAR(measure("MEAS:NOIS? ITU468"), -6.02 + 9.0, 0.1);
+  // Signal to noise: re 0 dBFS, then re a level measured before (here the tone itself).
+  EXPECT_NEAR(measure("MEAS:NOIS:SNR?"), 6.02, 0.05);
+  EXPECT_EQ(send({"NOIS:REF -6.02", "SENS:NOIS:REF?"}), "-6.02000000E+00\n");
+  EXPECT_NEAR(measure("MEAS:NOIS:SNR? UNW"), 0, 0.05);
+  EXPECT_NEAR(measure("MEAS:NOIS:SNR? A"), -1.2, 0.1);
+  // The test tone told apart: 3 kHz is 5 % off it, 5 kHz no test tone.
+  EXPECT_EQ(send({"FLUT:TONE 3 KHZ", "FLUT:TONE?"}), "+3.00000000E+03\n");
+  EXPECT_NEAR(measure("MEAS:FLUT:SPE?"), 5.525, 0.002);
+  EXPECT_EQ(send({"FLUT:TONE 5000"}), "");
+  EXPECT_TRUE(std::isnan(measure("MEAS:FLUT?")));
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(send({"FLUT:TONE 999", "FLUT:TONE 10001", "MEAS:NOIS? C"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), (std::vector<int>{scpi_error::kDataOutOfRange, scpi_error::kDataOutOfRange,
+                                        scpi_error::kIllegalParameterValue}));
+  EXPECT_EQ(send({"*RST", "FLUT:TONE?;:NOIS:REF?"}), "+3.15000000E+03;+0.00000000E+00\n");
+  instrument.flutterNoise = nullptr;
+  EXPECT_EQ(send({"MEAS:FLUT?"}), "9.91E+37\n");
+  EXPECT_EQ(errors(), std::vector<int>{scpi_error::kHardwareMissing});
 }
 
 TEST_F(ScpiSessionTest, DistortionSettingsAreSetWithinTheirRangesAndReset) {
