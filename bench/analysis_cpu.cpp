@@ -3,7 +3,7 @@
 // tavik-counter builds them, on the sound input named on the command line (scripts/
 // measure-analysis-cpu runs it on the private sound server). Prints the share of one core over
 // each measured stretch.
-//   analysis_cpu [input name] [seconds]
+//   analysis_cpu [input name] [seconds] [window: both (default), Spectrum or Trend]
 
 #include <sys/resource.h>
 
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const std::string inputName = argc > 1 ? argv[1] : "Virtual microphone";
   const int seconds = argc > 2 ? std::stoi(argv[2]) : 10;
+  const std::string only = argc > 3 ? argv[3] : "both";
 
   auto state = std::make_unique<InstrumentState>();
   auto fft = std::make_unique<AudioFFT>();
@@ -97,19 +98,26 @@ int main(int argc, char** argv) {
   const double closed = measureShare(seconds);
   // Opened from the panel's context menu, as the operator opens them.
   for (QAction* entry : panel.menu().menu()->actions()) {
-    if (entry->text() == QStringLiteral("Spectrum…") || entry->text() == QStringLiteral("Trend…")) {
+    const bool wanted = only == "both" ? entry->text() == QStringLiteral("Spectrum…") ||
+                                             entry->text() == QStringLiteral("Trend…")
+                                       : entry->text() == QString::fromStdString(only + "…");
+    if (wanted) {
       entry->trigger();
     }
   }
-  if (analysis.spectrumWindow() == nullptr || analysis.trendWindow() == nullptr) return 1;
+  if ((only != "Trend" && analysis.spectrumWindow() == nullptr) ||
+      (only != "Spectrum" && analysis.trendWindow() == nullptr)) {
+    return 1;
+  }
   runFor(2000);
   const uint64_t cyclesBefore = feed.trendSequence();
   const double open = measureShare(seconds);
   const uint64_t cycles = feed.trendSequence() - cyclesBefore;
   capture.stopCapture();
   std::printf("capturing, windows closed: %.2f %% of one core over %d s\n", closed, seconds);
-  std::printf("capturing, spectrum and trend open: %.2f %% of one core over %d s (%llu cycles)\n",
-              open, seconds, static_cast<unsigned long long>(cycles));
+  std::printf("capturing, %s open: %.2f %% of one core over %d s (%llu cycles)\n",
+              only == "both" ? "spectrum and trend" : only.c_str(), open, seconds,
+              static_cast<unsigned long long>(cycles));
   std::filesystem::remove(settings);
   return before == 0 && cycles > 0 ? 0 : 1;
 }

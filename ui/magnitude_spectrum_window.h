@@ -16,13 +16,13 @@ class QCheckBox;
 class QComboBox;
 
 // "Spectrum…": the magnitude spectrum of the selected channel with the distortion readings,
-// redrawn at most ten times a second from the newest buffer the feed holds (buffers that came
+// redrawn at most five times a second from the newest buffer the feed holds (buffers that came
 // in between are skipped, never queued). Max hold keeps each bin's highest level until it is
 // turned off (or the spectrum's length changes with the fundamental). Average N averages the
 // power of the last N analyses. Asks the feed for buffers while it exists.
 class MagnitudeSpectrumWindow : public QWidget {
  public:
-  static constexpr int kRedrawMilliseconds = 100;
+  static constexpr int kRedrawMilliseconds = 200;
   // The share of one core the window's analyses may take: a long transform (a low fundamental,
   // a high rate, a harmonic close to the noise) waits that much longer before the next.
   static constexpr double kAnalysisShareOfCore = 0.03;

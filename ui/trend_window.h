@@ -15,12 +15,12 @@ QString withSuffix(const QString& path, const QString& suffix);
 class QPushButton;
 
 // "Trend…": frequency and level against time over a span from 10 s to 24 h, with their figures,
-// redrawn at most ten times a second when new readings came in; the shown readings export as
+// redrawn at most twice a second when new readings came in; the shown readings export as
 // CSV and the picture as PNG. The feed records the trend from this window's first opening on,
 // also while it is closed.
 class TrendWindow : public QWidget {
  public:
-  static constexpr int kRedrawMilliseconds = 100;
+  static constexpr int kRedrawMilliseconds = 500;
 
   explicit TrendWindow(MeasurementFeed& feed, QWidget* parent = nullptr);
 
