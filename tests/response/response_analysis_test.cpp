@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ struct ChainCase {
   double phaseDeg;  // allowed phase error
   double lowPassHz = 12000;
 };
+
+// The case as the test's name shows it.
+void PrintTo(const ChainCase& c, std::ostream* out) {
+  *out << c.rate << " Hz, delay " << c.delay << ", clock " << c.clockPpm << " ppm, low-pass "
+       << c.lowPassHz << " Hz";
+}
 
 class ThroughChain : public testing::TestWithParam<ChainCase> {};
 
