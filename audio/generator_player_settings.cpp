@@ -4,21 +4,6 @@
 
 namespace {
 
-constexpr std::array<Waveform, 7> kWaveforms = {
-    Waveform::Sine,      Waveform::Square,       Waveform::Triangle,   Waveform::WhiteNoise,
-    Waveform::PinkNoise, Waveform::TwoToneSmpte, Waveform::TwoToneCcif};
-constexpr std::array<OutputChannels, 4> kChannels = {OutputChannels::Left, OutputChannels::Right,
-                                                     OutputChannels::Both,
-                                                     OutputChannels::RightInverted};
-
-template <typename Value, std::size_t N>
-int indexOf(const std::array<Value, N>& values, Value value) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (values[i] == value) return static_cast<int>(i);
-  }
-  return 0;
-}
-
 constexpr double kLargestCalibrationVolts = 1000;
 
 AddedReal calibrationSetting(const std::string& name) {
@@ -33,10 +18,11 @@ std::string deviceNameOf(GeneratorPlayer& player) {
 
 void applyGeneratorSettings(const AddedSettings& settings, GeneratorPlayer& player) {
   GeneratorSettings signal = player.settings();
-  signal.waveform = kWaveforms[static_cast<std::size_t>(settings.get(kGeneratorWaveform))];
+  signal.waveform = kGeneratorWaveforms[static_cast<std::size_t>(settings.get(kGeneratorWaveform))];
   signal.frequencyHz = settings.get(kGeneratorFrequency);
   signal.levelDbfs = settings.get(kGeneratorLevel);
-  signal.channels = kChannels[static_cast<std::size_t>(settings.get(kGeneratorChannels))];
+  signal.channels =
+      kGeneratorChannelChoices[static_cast<std::size_t>(settings.get(kGeneratorChannels))];
   player.change(signal);
 
   const std::string wanted = settings.get(kGeneratorDevice);
@@ -52,10 +38,10 @@ void applyGeneratorSettings(const AddedSettings& settings, GeneratorPlayer& play
 
 void keepGeneratorSettings(AddedSettings& settings, GeneratorPlayer& player) {
   const GeneratorSettings& signal = player.settings();
-  settings.set(kGeneratorWaveform, indexOf(kWaveforms, signal.waveform));
+  settings.set(kGeneratorWaveform, choiceIndex(kGeneratorWaveforms, signal.waveform));
   settings.set(kGeneratorFrequency, signal.frequencyHz);
   settings.set(kGeneratorLevel, signal.levelDbfs);
-  settings.set(kGeneratorChannels, indexOf(kChannels, signal.channels));
+  settings.set(kGeneratorChannels, choiceIndex(kGeneratorChannelChoices, signal.channels));
   settings.set(kGeneratorInVolts, player.unit() == LevelUnit::Volts);
   const std::string device = deviceNameOf(player);
   if (!device.empty()) settings.set(kGeneratorDevice, device);

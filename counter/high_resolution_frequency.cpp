@@ -433,58 +433,57 @@ double HighResolutionFrequency::uncertaintyHertz(const Fit& fit, bool longRun) {
 
 namespace {
 
+// The cubic in `count` residuals about their middle block, made orthogonal to the line: its
+// projection (`moment`) and the sum of its squares, and its value at the span's end.
+struct Cubic {
+  double moment = 0;
+  double squares = 0;
+  double edge = 0;
+};
+
+Cubic cubicOf(const double* residuals, int count) {
+  const double middle = (count - 1) / 2.0;
+  double second = 0;
+  double fourth = 0;
+  for (int k = 0; k < count; ++k) {
+    const double square = (k - middle) * (k - middle);
+    second += square;
+    fourth += square * square;
+  }
+  Cubic c;
+  for (int k = 0; k < count; ++k) {
+    const double x = k - middle;
+    const double cubic = x * x * x - fourth / second * x;  // orthogonal to the line
+    c.moment += residuals[k] * cubic;
+    c.squares += cubic * cubic;
+  }
+  c.edge = middle * middle * middle - fourth / second * middle;
+  return c;
+}
+
 // A frequency that bends within the span (vibrato) leaves a cubic in the phase: the line's slope
 // weighs the span's middle more than its ends, so it misses the span's mean frequency by the
 // cubic's rise from end to end. The square of that miss, per block, as far as the cubic in the
 // `count` residuals stands out of noise of the variance `noise` per block.
 double bentVariance(const double* residuals, int count, double noise) {
   if (count < 4) return 0;
-  const double middle = (count - 1) / 2.0;
-  double second = 0;
-  double fourth = 0;
-  for (int k = 0; k < count; ++k) {
-    const double square = (k - middle) * (k - middle);
-    second += square;
-    fourth += square * square;
-  }
-  double moment = 0;
-  double squares = 0;
-  for (int k = 0; k < count; ++k) {
-    const double x = k - middle;
-    const double cubic = x * x * x - fourth / second * x;  // orthogonal to the line
-    moment += residuals[k] * cubic;
-    squares += cubic * cubic;
-  }
-  const double size = moment / squares;
-  const double edge = middle * middle * middle - fourth / second * middle;
-  const double rise = 2 * edge / (count - 1);
-  return std::max(size * size - noise / squares, 0.0) * rise * rise;
+  const Cubic c = cubicOf(residuals, count);
+  const double size = c.moment / c.squares;
+  const double rise = 2 * c.edge / (count - 1);
+  return std::max(size * size - noise / c.squares, 0.0) * rise * rise;
 }
 
 // Whether the `count` residuals hold a cubic beyond twice its standard deviation in their noise
 // (taken from neighbouring residuals' differences, which a smooth course hardly touches).
 bool cubicStandsOut(const double* residuals, int count) {
   if (count < 6) return false;
-  const double middle = (count - 1) / 2.0;
-  double second = 0;
-  double fourth = 0;
-  for (int k = 0; k < count; ++k) {
-    const double square = (k - middle) * (k - middle);
-    second += square;
-    fourth += square * square;
-  }
-  double moment = 0;
-  double squares = 0;
+  const Cubic c = cubicOf(residuals, count);
   double differences = 0;
-  for (int k = 0; k < count; ++k) {
-    const double x = k - middle;
-    const double cubic = x * x * x - fourth / second * x;
-    moment += residuals[k] * cubic;
-    squares += cubic * cubic;
-    if (k > 0) differences += (residuals[k] - residuals[k - 1]) * (residuals[k] - residuals[k - 1]);
+  for (int k = 1; k < count; ++k) {
+    differences += (residuals[k] - residuals[k - 1]) * (residuals[k] - residuals[k - 1]);
   }
   const double noise = differences / (2.0 * (count - 1));
-  return moment * moment / squares > kCubicStandsOut * kCubicStandsOut * noise;
+  return c.moment * c.moment / c.squares > kCubicStandsOut * kCubicStandsOut * noise;
 }
 
 }  // namespace

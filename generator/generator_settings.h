@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The signals the generator makes.
@@ -8,6 +9,23 @@ enum class Waveform { Sine, Square, Triangle, WhiteNoise, PinkNoise, TwoToneSmpt
 // Where the signal goes: the left output, the right, both alike, or both with the right upside
 // down (a balanced drive from two single-ended outputs).
 enum class OutputChannels { Left, Right, Both, RightInverted };
+
+// Both choices in the order the generator's window lists them and tavik-counter.conf numbers them.
+inline constexpr std::array<Waveform, 7> kGeneratorWaveforms = {
+    Waveform::Sine,      Waveform::Square,       Waveform::Triangle,   Waveform::WhiteNoise,
+    Waveform::PinkNoise, Waveform::TwoToneSmpte, Waveform::TwoToneCcif};
+inline constexpr std::array<OutputChannels, 4> kGeneratorChannelChoices = {
+    OutputChannels::Left, OutputChannels::Right, OutputChannels::Both,
+    OutputChannels::RightInverted};
+
+// Where `value` stands among `values` (0 when it is not there).
+template <typename Value, std::size_t N>
+int choiceIndex(const std::array<Value, N>& values, Value value) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (values[i] == value) return static_cast<int>(i);
+  }
+  return 0;
+}
 
 // What the operator sets of the generator. The level is in dBFS as AES17 has it, a full-scale
 // sine being 0 dBFS: for the periodic signals and the two-tones it sets the peak (a sine's peak

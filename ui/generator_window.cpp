@@ -11,21 +11,6 @@
 
 namespace {
 
-constexpr std::array<Waveform, 7> kWaveforms = {
-    Waveform::Sine,      Waveform::Square,       Waveform::Triangle,   Waveform::WhiteNoise,
-    Waveform::PinkNoise, Waveform::TwoToneSmpte, Waveform::TwoToneCcif};
-constexpr std::array<OutputChannels, 4> kChannels = {OutputChannels::Left, OutputChannels::Right,
-                                                     OutputChannels::Both,
-                                                     OutputChannels::RightInverted};
-
-template <typename Value, std::size_t N>
-int indexOf(const std::array<Value, N>& values, Value value) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (values[i] == value) return static_cast<int>(i);
-  }
-  return 0;
-}
-
 // The level box in the unit chosen: dBFS from -200 to 0, or volts rms up to the calibration's.
 void setLevelRange(QDoubleSpinBox& box, const GeneratorPlayer& player) {
   if (player.unit() == LevelUnit::Volts && player.calibration()) {
@@ -105,7 +90,7 @@ void GeneratorWindow::refresh() {
                                    QSignalBlocker(channels_),    QSignalBlocker(device_),
                                    QSignalBlocker(calibration_), QSignalBlocker(onOff_)};
   const GeneratorSettings& settings = player_.settings();
-  waveform_->setCurrentIndex(indexOf(kWaveforms, settings.waveform));
+  waveform_->setCurrentIndex(choiceIndex(kGeneratorWaveforms, settings.waveform));
   frequency_->setValue(settings.frequencyHz);
   const bool tone = settings.waveform == Waveform::Sine || settings.waveform == Waveform::Square ||
                     settings.waveform == Waveform::Triangle;
@@ -114,7 +99,7 @@ void GeneratorWindow::refresh() {
   level_->setValue(player_.levelInUnit().value_or(settings.levelDbfs));
   unit_->setCurrentIndex(player_.unit() == LevelUnit::Volts ? 1 : 0);
   unit_->setEnabled(player_.calibration().has_value());
-  channels_->setCurrentIndex(indexOf(kChannels, settings.channels));
+  channels_->setCurrentIndex(choiceIndex(kGeneratorChannelChoices, settings.channels));
   AudioOutput& output = player_.output();
   device_->clear();
   for (int i = 0; i < output.deviceCount(); ++i) {
@@ -129,9 +114,11 @@ void GeneratorWindow::refresh() {
 
 void GeneratorWindow::changeSignal() {
   GeneratorSettings settings = player_.settings();
-  settings.waveform = kWaveforms[static_cast<std::size_t>(std::max(0, waveform_->currentIndex()))];
+  settings.waveform =
+      kGeneratorWaveforms[static_cast<std::size_t>(std::max(0, waveform_->currentIndex()))];
   settings.frequencyHz = frequency_->value();
-  settings.channels = kChannels[static_cast<std::size_t>(std::max(0, channels_->currentIndex()))];
+  settings.channels =
+      kGeneratorChannelChoices[static_cast<std::size_t>(std::max(0, channels_->currentIndex()))];
   const auto dbfs = player_.dbfsOf(level_->value());
   if (dbfs) settings.levelDbfs = std::clamp(*dbfs, kLowestLevelDbfs, kHighestLevelDbfs);
   showProblem(player_.change(settings));

@@ -101,16 +101,7 @@ int playGeneratorLive(AudioOutput& output, const MeasureOptions& options, std::F
 }
 
 int listOutputDevices(AudioOutput& output, std::FILE* out, std::FILE* err) {
-  const int count = output.deviceCount();
-  if (count <= 0) {
-    std::fprintf(err,
-                 "qx7150-measure: no sound output device found (is the sound server running?)\n");
-    return kExitUnreadable;
-  }
-  for (int i = 0; i < count; ++i) {
-    const auto name = output.deviceName(i);
-    const std::string_view shown = name ? std::string_view(*name) : kUnnamedOutputEntry;
-    std::fprintf(out, "%d %.*s\n", i, static_cast<int>(shown.size()), shown.data());
-  }
-  return kExitMeasured;
+  return printDeviceList(
+      output.deviceCount(), [&output](int i) { return output.deviceName(i); }, kUnnamedOutputEntry,
+      "output", out, err);
 }

@@ -134,16 +134,7 @@ int measureLiveInput(AudioInput& input, const MeasureOptions& options, std::FILE
 }
 
 int listInputDevices(AudioInput& input, std::FILE* out, std::FILE* err) {
-  const int count = input.deviceCount();
-  if (count <= 0) {
-    std::fprintf(err,
-                 "qx7150-measure: no sound input device found (is the sound server running?)\n");
-    return kExitUnreadable;
-  }
-  for (int i = 0; i < count; ++i) {
-    const auto name = input.deviceName(i);
-    const std::string_view shown = name ? std::string_view(*name) : kUnnamedDeviceEntry;
-    std::fprintf(out, "%d %.*s\n", i, static_cast<int>(shown.size()), shown.data());
-  }
-  return kExitMeasured;
+  return printDeviceList(
+      input.deviceCount(), [&input](int i) { return input.deviceName(i); }, kUnnamedDeviceEntry,
+      "input", out, err);
 }
